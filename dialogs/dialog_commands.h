@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "flyer/flyer_record.h"
+
+class QWidget;
+
+namespace porchlit {
+
+// What an editing command needs from the window that runs it.
+struct EditContext {
+    QWidget* Owner = nullptr;                           // the Client: parent of dialogs and boxes
+    std::function<bool(unsigned, unsigned long)> ShowHelp; // the App's ShowHelp(command, data)
+    std::function<void()> Invalidate;                   // repaint the document's view
+};
+
+// The Edit and Fonts commands on one document. Each copies its block, runs
+// its dialog on the record, and marks Dirty / invalidates only on a change.
+void CmEditProperty(FlyerRecord& record, DocumentState& state, const EditContext& ctx);
+void CmEditLoanPrograms(FlyerRecord& record, DocumentState& state, const EditContext& ctx);
+void CmEditSpecialAd(FlyerRecord& record, DocumentState& state, const EditContext& ctx);
+void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditContext& ctx);
+
+} // namespace porchlit
