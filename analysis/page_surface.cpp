@@ -1,7 +1,11 @@
 #include "analysis/page_surface.h"
 
+#include "analysis/draw_text.h"
+
 namespace porchlit {
 
-int PageSurface::DrawText(const PageRect&, std::string_view, unsigned) { return 0; }
+int PageSurface::DrawText(const PageRect& rect, std::string_view text, unsigned format) {
+    return DrawTextRules(*this, rect, text, format);
+}
 
 } // namespace porchlit
