@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <string_view>
+
+#include "analysis/draw_flyer.h"
+#include "flyer/flyer_record.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace porchlit {
+
+// Who the banker line names (Windows-1252 bytes, as the record's texts).
+struct FlyerOwner {
+    std::string_view Name;
+    std::string_view Company;
+};
+
+// Draws the flyer with the painter's current mapping, which the caller has
+// set so that page units (1/1440 inch) land where the page is. Draws no
+// sheet. colorDepth overrides the device's depth (0: ask the device).
+SectionRects RenderFlyer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner, int colorDepth = 0);
+
+// Maps the 12240 x 15840 page onto pageRect (device coordinates), fills
+// that rectangle white and draws the flyer. The painter's state is restored
+// afterwards.
+SectionRects RenderPage(QPainter& painter, const QRect& pageRect, const FlyerRecord& record, FlyerOwner owner,
+                        int colorDepth = 0);
+
+// Where the sections fall with the real fonts, without drawing anything.
+SectionRects MeasureSections(const FlyerRecord& record, FlyerOwner owner);
+
+// Pixels of the whole page at a resolution: 100 dpi gives 850 x 1100.
+QSize PagePixelSize(int dpi);
+
+// The page as an image at a resolution, white sheet, RGB. A null image when
+// the resolution is out of range or the memory cannot be had.
+QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi);
+
+// Resolutions the image export accepts.
+inline constexpr int MinDpi = 10;
+inline constexpr int MaxDpi = 1200;
+
+// Paints onto a paged device (PDF writer or printer) set up by the caller:
+// page units map to true inches from the physical page's top-left corner,
+// whatever margins the device keeps. The device must not be painted on yet.
+SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& record, FlyerOwner owner,
+                                 int colorDepth = 0);
+
+// Writes the flyer as a one-page PDF or a PNG. Return false when the file
+// cannot be written (nothing half-written is left under that name).
+bool ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
+bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
+
+} // namespace porchlit

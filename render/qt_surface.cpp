@@ -1,0 +1,154 @@
+#include "render/qt_surface.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "flyer/ansi.h"
+
+namespace porchlit {
+namespace {
+
+// Reference size for turning a cell height into a character height.
+constexpr int ReferencePixels = 1000;
+
+QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, bool strikeOut) {
+    QFont font(QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())));
+    // A face the machine lacks becomes fontconfig's nearest match; Arial and
+    // Times New Roman resolve to their metric-compatible substitutes.
+    font.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false); // runs must measure the same alone and in a line
+    // 0 means the default weight, as it always has for this record.
+    font.setWeight(static_cast<QFont::Weight>(weight <= 0 ? 400 : std::clamp(weight, 1, 1000)));
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    return font;
+}
+
+} // namespace
+
+int FontPixelSize(const QFont& face, int requestedHeight) {
+    long long pixels;
+    if (requestedHeight < 0) {
+        pixels = -static_cast<long long>(requestedHeight);
+    } else if (requestedHeight > 0) {
+        QFont probe = face;
+        probe.setPixelSize(ReferencePixels);
+        QFontMetricsF m(probe);
+        double cell = m.ascent() + m.descent();
+        pixels = cell > 0 ? std::llround(requestedHeight * ReferencePixels / cell) : requestedHeight;
+    } else {
+        pixels = DefaultFontPixels;
+    }
+    return static_cast<int>(std::clamp<long long>(pixels, MinFontPixels, MaxFontPixels));
+}
+
+QFont PageFont(const FontRequest& request) {
+    QFont font = BaseFont(request.FaceName, request.Weight, request.Italic, request.Underline, request.StrikeOut);
+    font.setPixelSize(FontPixelSize(font, request.Height));
+    return font;
+}
+
+QFont FontFromSpec(const FontSpec& spec) {
+    QFont font = BaseFont(Text(spec.FaceName), (spec.Style & StyleBold) ? 700 : 400, spec.Style & StyleItalic,
+                          spec.Style & StyleUnderline, spec.Style & StyleStrikeout);
+    font.setPointSize(std::clamp<int>(spec.PointSize, 1, MaxFontPixels / 20));
+    return font;
+}
+
+QColor ColorFromRef(std::uint32_t colorref) {
+    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
+                  static_cast<int>((colorref >> 16) & 0xFF));
+}
+
+QString RecordText(std::string_view bytes, std::uint8_t charSet) {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(charSet == 2 ? char16_t(b) : static_cast<char16_t>(AnsiToCodePoint(b)));
+    }
+    return text;
+}
+
+QtSurface::QtSurface(QPainter* painter, int colorDepth)
+    : Painter(painter), Depth(colorDepth), FontMetricsF(Font), LinePen(Qt::black, 0) {
+    LinePen.setCosmetic(true);
+    LinePen.setCapStyle(Qt::FlatCap); // the end point is not drawn
+    if (Depth <= 0)
+        Depth = Painter && Painter->device() ? Painter->device()->depth() : 32;
+    SelectFont(FontRequest{});
+}
+
+QtSurface::~QtSurface() {
+    while (ClipDepth > 0)
+        PopClip();
+}
+
+void QtSurface::SetTransparentText() {
+    if (Painter)
+        Painter->setBackgroundMode(Qt::TransparentMode);
+}
+
+int QtSurface::ColorDepth() const { return Depth; }
+
+void QtSurface::SelectFont(const FontRequest& font) {
+    Font = PageFont(font);
+    FontMetricsF = QFontMetricsF(Font);
+    CharSet = font.CharSet;
+    // Whole page units, ascent and descent each rounded, like a device's
+    // text metrics; never 0, so tab stops and line steps always advance.
+    int ascent = std::max(1, static_cast<int>(std::lround(FontMetricsF.ascent())));
+    int descent = std::max(0, static_cast<int>(std::lround(FontMetricsF.descent())));
+    CachedMetrics.Ascent = ascent;
+    CachedMetrics.Height = ascent + descent;
+    CachedMetrics.AvgCharWidth = std::max(1, static_cast<int>(std::lround(FontMetricsF.averageCharWidth())));
+}
+
+void QtSurface::SetTextColor(std::uint32_t colorref) { TextColor = ColorFromRef(colorref); }
+
+void QtSurface::Line(PagePoint from, PagePoint to) {
+    if (!Painter)
+        return;
+    bool antialiased = Painter->testRenderHint(QPainter::Antialiasing);
+    Painter->setRenderHint(QPainter::Antialiasing, false);
+    Painter->setPen(LinePen);
+    Painter->drawLine(QPoint(from.X, from.Y), QPoint(to.X, to.Y));
+    Painter->setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+FontMetrics QtSurface::Metrics() const { return CachedMetrics; }
+
+int QtSurface::MeasureText(std::string_view run) const {
+    return static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(RecordText(run, CharSet))));
+}
+
+void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
+    if (!Painter || run.empty())
+        return;
+    Painter->setFont(Font);
+    Painter->setPen(TextColor);
+    Painter->drawText(QPointF(baselineLeft.X, baselineLeft.Y), RecordText(run, CharSet));
+}
+
+void QtSurface::PushClip(const PageRect& rect) {
+    ++ClipDepth;
+    if (!Painter)
+        return;
+    Painter->save();
+    Painter->setClipRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top), Qt::IntersectClip);
+}
+
+void QtSurface::PopClip() {
+    if (ClipDepth == 0)
+        return;
+    --ClipDepth;
+    if (Painter)
+        Painter->restore();
+}
+
+} // namespace porchlit
