@@ -1,0 +1,98 @@
+#include "flyer/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace porchlit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a path finally names, following symbolic links (also dangling
+// ones: the file is then created where the link points).
+bool ResolveLinks(fs::path path, fs::path& out) {
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+            break;
+        fs::path target = fs::read_symlink(path, ec);
+        if (ec || hops == 40) // a loop of links
+            return false;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    out = path;
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Creates a new file with a name no one else uses, beside the target.
+// O_EXCL with mode 0666 lets the umask decide the permissions as for any new file.
+int CreateTemporary(const fs::path& target, fs::path& temp) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    const fs::path dir = target.parent_path();
+    const std::string base = "." + target.filename().string() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string suffix = std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                                   std::to_string(rd() & 0xFFFFFF) + ".tmp";
+        temp = dir / (base + suffix);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+    if (path.empty() || !path.has_filename())
+        return false;
+    fs::path target;
+    if (!ResolveLinks(path, target))
+        return false;
+
+    fs::path temp;
+    const int fd = CreateTemporary(target, temp);
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the file is already in place, so a
+    // failure here is no reason to report the save as failed.
+    fs::path dir = target.parent_path();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace porchlit

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "flyer/flyer_record.h"
+
+namespace porchlit {
+
+class IniFile;
+
+// PORCHLIT.INI in the directory of the running executable.
+std::filesystem::path SettingsPath();
+
+// Fills a new record from the settings file, with the built-in default for
+// every key the file does not have (a missing file gives the defaults).
+// Every CharSet becomes 0. The file is parsed once.
+void ReadSettings(FlyerRecord& record);
+void ReadSettings(FlyerRecord& record, const std::filesystem::path& path);
+void ReadSettings(FlyerRecord& record, const IniFile& ini);
+
+// Stores the record's values as the defaults for new flyers. [Special] is
+// left as the file has it. A failed write is silent.
+void WriteSettings(const FlyerRecord& record);
+void WriteSettings(const FlyerRecord& record, const std::filesystem::path& path);
+void WriteSettings(const FlyerRecord& record, IniFile& ini);
+
+// Line breaks in settings values: every backslash becomes CR, and the
+// character after it (whatever it was) LF.
+void DecodeLineBreaks(char* text);
+std::string DecodeLineBreaks(std::string_view text);
+
+// CR or LF followed by any character becomes backslash-n (the second
+// character is taken as the LF of the pair); a final lone CR or LF ends the text.
+std::string EncodeLineBreaks(std::string_view text);
+
+// The banker line of every flyer: [Owner] Name and Company.
+inline constexpr std::size_t OwnerNameMax = 63;
+inline constexpr std::size_t OwnerCompanyMax = 127;
+struct OwnerInfo {
+    std::string Name;    // Windows-1252, at most 63 characters
+    std::string Company; // Windows-1252, at most 127 characters
+};
+OwnerInfo ReadOwner(const std::filesystem::path& path);
+
+} // namespace porchlit
