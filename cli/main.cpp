@@ -1,0 +1,41 @@
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "cli/render_command.h"
+
+int main(int argc, char** argv) {
+    using namespace porchlit;
+
+    // Our arguments are parsed before Qt sees any, so a document named like
+    // one of Qt's own options is still a document.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication::setApplicationName(QStringLiteral("porchlit-render"));
+
+    RenderOptions options;
+    ParseResult parsed = ParseRenderArgs(args, options);
+    if (parsed.Status == ParseStatus::Help) {
+        std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parsed.Status == ParseStatus::UsageError) {
+        std::fprintf(stderr, "porchlit-render: %s\n\n%s", parsed.Error.toLocal8Bit().constData(),
+                     parsed.HelpText.toLocal8Bit().constData());
+        return 2;
+    }
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    if (options.NeedsFonts()) {
+        // Headless by nature: no display server is needed or asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(qtArgc, qtArgv);
+        return RunRender(options);
+    }
+    QCoreApplication app(qtArgc, qtArgv);
+    return RunRender(options);
+}
