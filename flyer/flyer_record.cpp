@@ -1,6 +1,9 @@
 #include "flyer/flyer_record.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <functional>
 #include <cstring>
 #include <string>
 
@@ -123,7 +126,17 @@ static_assert(SlotTotal() == FontSpecSize);
 static_assert(TheTable.Fields[36].Offset == FontsGroup.Offset);
 static_assert(TheTable.Fields[35].Offset == SpecialGroup.Offset);
 
-std::size_t IndexOf(const FieldInfo& field) { return static_cast<std::size_t>(&field - TheTable.Fields.data()); }
+// The table row of a field: by address for the table's own entries, else by
+// image offset (a copy of an entry is as good as the entry).
+std::size_t IndexOf(const FieldInfo& field) {
+    const auto* begin = TheTable.Fields.data();
+    const auto* end = begin + FieldCount;
+    if (std::less_equal<>{}(begin, &field) && std::less<>{}(&field, end))
+        return static_cast<std::size_t>(&field - begin);
+    const auto* at = std::lower_bound(begin, end, field.Offset,
+                                      [](const FieldInfo& f, std::size_t offset) { return f.Offset < offset; });
+    return at != end && at->Offset == field.Offset ? static_cast<std::size_t>(at - begin) : 0;
+}
 
 void PutLE(std::uint8_t* out, std::uint64_t v, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i)
@@ -298,6 +311,13 @@ double TextToNumber(std::string_view text) {
     // from_chars reads like strtod in the C locale, whatever locale the
     // process runs under, and stops at a second point.
     auto result = std::from_chars(kept.data(), kept.data() + kept.size(), value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range) {
+        // strtod's answers: overflow is HUGE_VAL, underflow 0. Overflow needs
+        // a nonzero digit before the point.
+        const std::size_t point = kept.find('.');
+        const std::string_view whole(kept.data(), point == std::string::npos ? kept.size() : point);
+        return whole.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
+    }
     return result.ec == std::errc{} ? value : 0.0;
 }
 
