@@ -172,8 +172,10 @@ const void* FieldStorage(const FlyerRecord& record, const FieldInfo& field) {
 
 RecordImage ToImage(const FlyerRecord& record) {
     RecordImage image{};
-    for (const FieldInfo& f : TheTable.Fields) {
-        const auto* src = static_cast<const unsigned char*>(FieldStorage(record, f));
+    const auto* base = reinterpret_cast<const unsigned char*>(&record);
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        const FieldInfo& f = TheTable.Fields[i];
+        const unsigned char* src = base + TheTable.MemberOffset[i];
         std::uint8_t* out = image.data() + f.Offset;
         switch (f.Kind) {
         case FieldKind::Text:
@@ -209,8 +211,10 @@ RecordImage ToImage(const FlyerRecord& record) {
 
 FlyerRecord FromImage(std::span<const std::uint8_t, RecordSize> image) {
     FlyerRecord record{};
-    for (const FieldInfo& f : TheTable.Fields) {
-        auto* dst = static_cast<unsigned char*>(FieldStorage(record, f));
+    auto* base = reinterpret_cast<unsigned char*>(&record);
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        const FieldInfo& f = TheTable.Fields[i];
+        unsigned char* dst = base + TheTable.MemberOffset[i];
         const std::uint8_t* in = image.data() + f.Offset;
         switch (f.Kind) {
         case FieldKind::Text:
