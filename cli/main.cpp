@@ -5,6 +5,20 @@
 
 #include "cli/render_command.h"
 
+namespace {
+
+QtMessageHandler QtDefaultHandler = nullptr;
+
+// Run headless (CI, a root shell) there is often no runtime directory; Qt
+// says so on every start, which is noise between our own messages.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    QtDefaultHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace porchlit;
 
@@ -27,6 +41,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    QtDefaultHandler = qInstallMessageHandler(QuietHandler);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     if (options.NeedsFonts()) {

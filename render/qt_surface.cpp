@@ -15,7 +15,7 @@ namespace {
 constexpr int ReferencePixels = 1000;
 
 QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, bool strikeOut) {
-    QFont font(QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())));
+    QFont font(RecordText(face));
     // A face the machine lacks becomes fontconfig's nearest match; Arial and
     // Times New Roman resolve to their metric-compatible substitutes.
     font.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);

@@ -1,0 +1,265 @@
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "analysis/loan_analysis.h"
+#include "flyer/ansi.h"
+#include "flyer/document.h"
+#include "flyer/settings.h"
+#include "render/flyer_page.h"
+
+namespace porchlit {
+namespace {
+
+struct Result {
+    int ExitCode = -1;
+    QByteArray Out, Err;
+    QList<QJsonObject> Lines() const {
+        QList<QJsonObject> lines;
+        for (const QByteArray& line : Out.split('\n'))
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+};
+
+class RenderCli : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+
+    Result Run(QStringList args) const {
+        QProcess p;
+        p.setWorkingDirectory(Dir.path());
+        p.start(QStringLiteral(PORCHLIT_BIN_DIR "/porchlit-render"), args);
+        Result r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.Out = p.readAllStandardOutput();
+        r.Err = p.readAllStandardError();
+        return r;
+    }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // A document unlike the defaults: Windows-1252 text, a damaged loan
+    // flag that reading repairs, ARM figures partly absent.
+    void WriteDocumentFile(const QString& name) const {
+        FlyerRecord record = BuiltinDefaults();
+        SetText(record.Location, "Caf\xE9 Row \x97 North");
+        SetText(record.ARMQualifyingRate, "0");
+        record.IncludeFHA = 2;
+        record.Fonts[SlotTitle].Color = 255;
+        DocumentState state;
+        ASSERT_EQ(WriteDocument(Path(name).toStdString(), record, state), 0);
+    }
+
+    // What the program should have made of a document: empty settings, then the file.
+    FlyerRecord Expected(const QString& document) const {
+        FlyerRecord record;
+        ReadSettings(record, Path("none.ini").toStdString());
+        DocumentState state;
+        EXPECT_EQ(LoadDocument(Path(document).toStdString(), record, state), LoadResult::Ok);
+        return record;
+    }
+};
+
+void ExpectFigure(const QJsonValue& json, const std::optional<double>& figure, const char* what) {
+    if (!figure) {
+        EXPECT_TRUE(json.isNull()) << what;
+        return;
+    }
+    ASSERT_TRUE(json.isObject()) << what;
+    EXPECT_EQ(json[QStringLiteral("value")].toDouble(), *figure) << what;
+    EXPECT_EQ(json[QStringLiteral("text")].toString().toStdString(), FormatMoney(*figure)) << what;
+}
+
+TEST_F(RenderCli, DumpsRecordAndAnalysisOfOneDocument) {
+    WriteDocumentFile("house.plt");
+    Result r = Run({"--ini", "none.ini", "--dump", "--analysis", "house.plt"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    ASSERT_EQ(r.Lines().size(), 1);
+    QJsonObject line = r.Lines()[0];
+    EXPECT_EQ(line["document"].toString(), "house.plt");
+
+    QJsonObject record = line["record"].toObject();
+    EXPECT_EQ(record["Location"].toString(), QString::fromUtf8("Caf\u00E9 Row \u2014 North"));
+    EXPECT_EQ(record["Realtor"].toString(), "Offered by:  R. E. Alty\r\nThe Real Estate Realty Company");
+    EXPECT_EQ(record["IncludeFHA"].toInt(-1), 0); // repaired from 2
+    EXPECT_EQ(record["IncludeARM"].toInt(-1), 1);
+    EXPECT_EQ(record["Price"].toString(), "100000");
+    EXPECT_EQ(record.size(), 37); // 36 fields and the fonts
+    QJsonArray fonts = record["Fonts"].toArray();
+    ASSERT_EQ(fonts.size(), 10);
+    QJsonObject title = fonts[0].toObject();
+    EXPECT_EQ(title.keys(), (QStringList{"CharSet", "Color", "FaceName", "PointSize", "Style"}));
+    EXPECT_EQ(title["FaceName"].toString(), "Arial");
+    EXPECT_EQ(title["Color"].toInt(), 255);
+    EXPECT_EQ(title["PointSize"].toInt(), 24);
+    EXPECT_EQ(title["Style"].toInt(), 2);
+
+    LoanAnalysis expected = AnalyseLoans(Expected("house.plt"));
+    QJsonObject analysis = line["analysis"].toObject();
+    EXPECT_EQ(analysis["SalesPrice"].toDouble(), expected.SalesPrice);
+    EXPECT_EQ(analysis["IncomeRowShown"].toBool(), expected.IncomeRowShown);
+    QJsonArray groups = analysis["groups"].toArray();
+    ASSERT_EQ(groups.size(), 2); // no FHA group after the repair
+    const char* kinds[] = {"Fixed", "ARM"};
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const AnalysisGroup& want = expected.Groups[g];
+        QJsonObject group = groups[g].toObject();
+        EXPECT_EQ(group["kind"].toString(), kinds[g]);
+        EXPECT_EQ(group["GroupHeading"].toString().toStdString(), AnsiToUtf8(want.GroupHeading));
+        QJsonArray columns = group["columns"].toArray();
+        ASSERT_EQ(columns.size(), qsizetype(want.Columns.size()));
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            QJsonObject column = columns[c].toObject();
+            EXPECT_EQ(column["level"].toInt(), c + 1);
+            EXPECT_EQ(column["SubHeading"].toString().toStdString(), AnsiToUtf8(want.Columns[c].SubHeading));
+            ExpectFigure(column["CashToClose"], want.Columns[c].CashToClose, "CashToClose");
+            ExpectFigure(column["MonthlyTotal"], want.Columns[c].MonthlyTotal, "MonthlyTotal");
+            ExpectFigure(column["MonthlyIncome"], want.Columns[c].MonthlyIncome, "MonthlyIncome");
+        }
+    }
+    EXPECT_TRUE(groups[1].toObject()["columns"].toArray()[0].toObject()["MonthlyTotal"].isNull()); // qualifying rate 0
+}
+
+TEST_F(RenderCli, NewRecordComesFromTheSettingsFile) {
+    WriteFile("my.ini", "[Property]\r\nLocation=9 Elm Court\r\n[Include]\r\nTitle=no\r\n");
+    Result r = Run({"--ini", "my.ini", "--dump", "--sections"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    ASSERT_EQ(r.Lines().size(), 1);
+    QJsonObject line = r.Lines()[0];
+    EXPECT_TRUE(line["document"].isNull());
+    EXPECT_FALSE(line.contains("analysis"));
+    EXPECT_EQ(line["record"].toObject()["Location"].toString(), "9 Elm Court");
+    EXPECT_EQ(line["record"].toObject()["IncludeTitle"].toInt(-1), 0);
+
+    // The sections are the Qt surface's own layout.
+    FlyerRecord record;
+    ReadSettings(record, Path("my.ini").toStdString());
+    SectionRects sections = MeasureSections(record, {"", ""});
+    QJsonArray json = line["sections"].toArray();
+    ASSERT_EQ(json.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(json[i].toArray(), (QJsonArray{sections[i].Left, sections[i].Top, sections[i].Right,
+                                                 sections[i].Bottom}))
+            << i;
+    EXPECT_EQ(json[0].toArray(), (QJsonArray{0, 0, 0, 0}));
+    EXPECT_EQ(sections[SlotProperty].Top, 3280);
+}
+
+TEST_F(RenderCli, BadDocumentsAreReportedAndTheOthersStillDone) {
+    WriteDocumentFile("good.plt");
+    WriteFile("short.plt", QByteArray(1423, '\0'));
+    Result r = Run({"--ini", "none.ini", "--analysis", "missing.plt", "short.plt", "good.plt"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "missing.plt: Cannot open file!\nshort.plt: Is not an Porchlit file, wrong size!\n");
+    ASSERT_EQ(r.Lines().size(), 1);
+    EXPECT_EQ(r.Lines()[0]["document"].toString(), "good.plt");
+}
+
+TEST_F(RenderCli, UsageErrorsExitWithTwoAndTheUsage) {
+    WriteDocumentFile("a.plt");
+    const QStringList cases[] = {
+        {"--bogus"},
+        {"-o", "flyer.txt"},
+        {"--dpi", "0"},
+        {"--dpi", "many"},
+        {"--format", "png"},
+        {"--output-dir", "out", "--format", "tiff", "a.plt"},
+        {"--output-dir", "out"},
+        {"-o", "x.pdf", "a.plt", "a.plt"},
+        {"--save", "x.plt", "a.plt", "a.plt"},
+        {"--owner-name", QString::fromUtf8("Pat \u2713")},
+    };
+    for (const QStringList& args : cases) {
+        Result r = Run(args);
+        EXPECT_EQ(r.ExitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.Err.contains("Usage:")) << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(Path("x.pdf")));
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Out.contains("--output-dir"));
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+TEST_F(RenderCli, RendersOneFlyerWithTheBankerFromOptionsOrSettings) {
+    WriteFile("owner.ini", "[Owner]\r\nName=Ini Name\r\nCompany=Ini Co\r\n");
+    Result r = Run({"--ini", "owner.ini", "--owner-company", QString::fromUtf8("Crédit \u20AC Co"), "-o", "f.pdf"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty()) << "no JSON unless asked for";
+    QString text = PdfText(Path("f.pdf"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("For more information, contact Ini Name at Crédit \u20AC Co.")))
+        << text.toStdString();
+
+    r = Run({"--ini", "none.ini", "-o", "f.PNG", "--dpi", "100"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(QImage(Path("f.PNG"), "PNG").size(), QSize(850, 1100));
+}
+
+TEST_F(RenderCli, OutputDirRendersEveryDocument) {
+    WriteDocumentFile("one.plt");
+    WriteDocumentFile("two.flyer.plt");
+    QDir().mkpath(Path("other"));
+    WriteDocumentFile("other/one.plt");
+    Result r = Run({"--ini", "none.ini", "--output-dir", "out", "--format", "png", "--dpi", "20", "one.plt",
+                    "two.flyer.plt", "other/one.plt"});
+    EXPECT_EQ(r.ExitCode, 1); // the second one.plt would overwrite the first
+    EXPECT_TRUE(r.Err.startsWith("other/one.plt: ")) << r.Err.toStdString();
+    EXPECT_EQ(QImage(Path("out/one.png")).size(), PagePixelSize(20));
+    EXPECT_EQ(QImage(Path("out/two.flyer.png")).size(), PagePixelSize(20));
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files).size(), 2);
+
+    r = Run({"--ini", "none.ini", "--output-dir", "pdfs", "one.plt", "two.flyer.plt"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(QDir(Path("pdfs")).entryList(QDir::Files), (QStringList{"one.pdf", "two.flyer.pdf"}));
+}
+
+TEST_F(RenderCli, SavesDocumentAndSettings) {
+    WriteDocumentFile("house.plt");
+    Result r = Run({"--ini", "none.ini", "--save", "copy.plt", "--save-ini", "new.ini", "house.plt"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty());
+
+    FlyerRecord expected = Expected("house.plt");
+    QFile copy(Path("copy.plt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    RecordImage image = ToImage(expected);
+    EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(image.data()), image.size()));
+
+    FlyerRecord stored;
+    ReadSettings(stored, Path("new.ini").toStdString());
+    EXPECT_EQ(Text(stored.Location), Text(expected.Location));
+    EXPECT_EQ(stored.IncludeFHA, 0);
+
+    r = Run({"--ini", "none.ini", "--save", "no/such/dir/copy.plt", "--save-ini", "no/such/dir/x.ini"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "no/such/dir/copy.plt: Save Failed!\nno/such/dir/x.ini: Cannot write file!\n");
+}
+
+} // namespace
+} // namespace porchlit

@@ -1,0 +1,123 @@
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "analysis/draw_flyer.h"
+#include "analysis/recording_surface.h"
+#include "flyer/ansi.h"
+#include "render/flyer_page.h"
+
+namespace porchlit {
+namespace {
+
+constexpr FlyerOwner Owner{"Pat Banker", "First Lending Co"};
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString Squeezed(QString text) { return text.simplified(); }
+
+class Export : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+    FlyerRecord Record = BuiltinDefaults();
+    QString Path(const char* name) const { return Dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(Export, PdfIsOneLetterPageWithEmbeddedFonts) {
+    QString pdf = Path("flyer.pdf");
+    ASSERT_TRUE(ExportPdf(pdf, Record, Owner));
+    QString info = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
+
+    QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    bool sans = false, serif = false;
+    for (const QString& line : fonts) {
+        QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 7) << line.toStdString();
+        EXPECT_EQ(cols[cols.size() - 5], "yes") << "not embedded: " << line.toStdString();
+        sans |= line.contains("LiberationSans");
+        serif |= line.contains("LiberationSerif");
+    }
+    EXPECT_TRUE(sans && serif);
+}
+
+TEST_F(Export, PdfTextHoldsEveryStringOfTheFlyer) {
+    QString pdf = Path("flyer.pdf");
+    ASSERT_TRUE(ExportPdf(pdf, Record, Owner));
+    QString text = Squeezed(RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}));
+    ASSERT_FALSE(text.isEmpty());
+
+    RecordingSurface recorder;
+    DrawFlyer(Record, Owner.Name, Owner.Company, recorder);
+    ASSERT_GT(recorder.Texts.size(), 30u);
+    for (const RecordedText& call : recorder.Texts) {
+        QString expected = Squeezed(QString::fromStdString(AnsiToUtf8(call.Text)));
+        EXPECT_TRUE(text.contains(expected)) << "missing: " << expected.toStdString();
+    }
+    // The program's own marks, as the characters they stand for.
+    for (const char* mark : {"\u2014ALL FIGURES ARE ESTIMATES\u2014", "Cash to Close\u00B9", "Monthly Income\u00B3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(mark))) << mark;
+}
+
+TEST_F(Export, PdfIsTrueToTheInch) {
+    QString pdf = Path("flyer.pdf");
+    ASSERT_TRUE(ExportPdf(pdf, Record, Owner));
+    QString boxes = RunTool("pdftotext", {"-bbox", pdf, "-"});
+    QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Comparative</word>");
+    QRegularExpressionMatch m = word.match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << boxes.left(2000).toStdString();
+    // The title's line starts 2 inches down; the line is centred on the page.
+    EXPECT_NEAR(m.captured(2).toDouble(), 144.0, 1.5);
+    QRegularExpression last("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">for:</word>");
+    QRegularExpressionMatch n = last.match(boxes);
+    ASSERT_TRUE(n.hasMatch());
+    EXPECT_NEAR((m.captured(1).toDouble() + n.captured(2).toDouble()) / 2, 306.0, 1.5);
+}
+
+TEST_F(Export, PngIsAWhitePageWithTheTitleInItsRectangle) {
+    QString png = Path("flyer.png");
+    ASSERT_TRUE(ExportPng(png, 100, Record, Owner));
+    QImage image(png);
+    ASSERT_EQ(image.size(), QSize(850, 1100));
+    EXPECT_EQ(PagePixelSize(150), QSize(1275, 1650));
+
+    SectionRects sections = MeasureSections(Record, Owner);
+    const PageRect& title = sections[SlotTitle];
+    QRect titlePixels(QPoint(title.Left * 100 / 1440, title.Top * 100 / 1440),
+                      QPoint(title.Right * 100 / 1440, title.Bottom * 100 / 1440));
+    int dark = 0, aboveTitle = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128)
+                continue;
+            if (titlePixels.contains(x, y))
+                ++dark;
+            if (y < titlePixels.top())
+                ++aboveTitle;
+        }
+    EXPECT_GT(dark, 300);
+    EXPECT_EQ(aboveTitle, 0);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST_F(Export, FailedExportsSayso) {
+    EXPECT_FALSE(ExportPdf(Path("no/such/dir/flyer.pdf"), Record, Owner));
+    EXPECT_FALSE(ExportPng(Path("no/such/dir/flyer.png"), 100, Record, Owner));
+    EXPECT_FALSE(ExportPng(Path("flyer.png"), MaxDpi + 1, Record, Owner));
+    EXPECT_FALSE(QFile::exists(Path("flyer.png")));
+}
+
+} // namespace
+} // namespace porchlit
