@@ -23,10 +23,10 @@ std::optional<std::uint8_t> CodePointToAnsi(char32_t codePoint);
 std::string AnsiToUtf8(std::string_view ansi);
 
 struct AnsiConversion {
-    std::string Text;             // the converted bytes, complete only when Ok
-    bool Ok = true;               // false: a character cannot be held, or the input is not UTF-8
-    std::size_t ErrorOffset = 0;  // byte offset in the UTF-8 input of the first such character
-    char32_t ErrorCodePoint = 0;  // that character (U+FFFD for malformed UTF-8)
+    std::string Text;            // the converted bytes, complete only when Ok
+    bool Ok = true;              // false: a character cannot be held, or the input is not UTF-8
+    std::size_t ErrorOffset = 0; // byte offset in the UTF-8 input of the first such character
+    char32_t ErrorCodePoint = 0; // that character (U+FFFD for malformed UTF-8)
 };
 
 // UTF-8 to Windows-1252. Conversion stops at the first character that cannot

@@ -10,7 +10,9 @@
 namespace porchlit {
 namespace {
 
-template <std::size_t N> void EndText(char (&field)[N]) { field[N - 1] = '\0'; }
+template <std::size_t N> void EndText(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
 
 void RepairLoanFlag(std::uint16_t& flag, std::uint16_t fallback) {
     if (flag != 0 && flag != 1)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace porchlit {
@@ -18,46 +18,28 @@ struct FieldDef {
     std::size_t MemberOffset; // offsetof in FlyerRecord (or in FontSpec for font fields)
 };
 
-#define PL_TEXT(name, group) FieldDef{#name, sizeof(FlyerRecord::name), FieldKind::Text, FieldGroup::group, offsetof(FlyerRecord, name)}
-#define PL_FLAG(name, group) FieldDef{#name, 2, FieldKind::Flag, FieldGroup::group, offsetof(FlyerRecord, name)}
+#define PL_TEXT(name, group)                                                                                           \
+    FieldDef {                                                                                                         \
+#name, sizeof(FlyerRecord::name), FieldKind::Text, FieldGroup::group, offsetof(FlyerRecord, name)              \
+    }
+#define PL_FLAG(name, group)                                                                                           \
+    FieldDef {                                                                                                         \
+#name, 2, FieldKind::Flag, FieldGroup::group, offsetof(FlyerRecord, name)                                      \
+    }
 
 constexpr std::array<FieldDef, 36> TopFields{{
-    PL_TEXT(Realtor, Property),
-    PL_TEXT(Location, Property),
-    PL_TEXT(Price, Property),
-    PL_TEXT(TaxRate, Property),
-    PL_TEXT(InsuranceRate, Property),
-    PL_TEXT(FixedInterest, Loan),
-    PL_TEXT(FixedClosingCost, Loan),
-    PL_TEXT(ARMInterest, Loan),
-    PL_TEXT(ARMClosingCost, Loan),
-    PL_TEXT(ARMQualifyingRate, Loan),
-    PL_TEXT(FHAInterest, Loan),
-    PL_TEXT(FHAClosingCost, Loan),
-    PL_TEXT(DownPayment1, Loan),
-    PL_TEXT(DownPayment2, Loan),
-    PL_TEXT(DownPayment3, Loan),
-    PL_TEXT(MortgageInsurance1, Loan),
-    PL_TEXT(MortgageInsurance2, Loan),
-    PL_TEXT(MortgageInsurance3, Loan),
-    PL_TEXT(MortgageInsuranceFHA, Loan),
-    PL_TEXT(FrontEndRatio1, Loan),
-    PL_TEXT(FrontEndRatio2, Loan),
-    PL_TEXT(FrontEndRatio3, Loan),
-    PL_TEXT(FrontEndRatioFHA, Loan),
-    PL_TEXT(FHAMortgageInsPremium, Loan),
-    PL_FLAG(IncludeFixed, Loan),
-    PL_FLAG(IncludeARM, Loan),
-    PL_FLAG(IncludeFHA, Loan),
-    PL_FLAG(Conventional1, Loan),
-    PL_FLAG(Conventional2, Loan),
-    PL_FLAG(Conventional3, Loan),
-    PL_FLAG(IncludeTitle, Include),
-    PL_FLAG(IncludeRealtor, Include),
-    PL_FLAG(IncludeDisclaimer, Include),
-    PL_FLAG(IncludeSpecial, Include),
-    PL_FLAG(IncludeFootnote, Include),
-    PL_TEXT(SpecialAd, Special),
+    PL_TEXT(Realtor, Property),          PL_TEXT(Location, Property),       PL_TEXT(Price, Property),
+    PL_TEXT(TaxRate, Property),          PL_TEXT(InsuranceRate, Property),  PL_TEXT(FixedInterest, Loan),
+    PL_TEXT(FixedClosingCost, Loan),     PL_TEXT(ARMInterest, Loan),        PL_TEXT(ARMClosingCost, Loan),
+    PL_TEXT(ARMQualifyingRate, Loan),    PL_TEXT(FHAInterest, Loan),        PL_TEXT(FHAClosingCost, Loan),
+    PL_TEXT(DownPayment1, Loan),         PL_TEXT(DownPayment2, Loan),       PL_TEXT(DownPayment3, Loan),
+    PL_TEXT(MortgageInsurance1, Loan),   PL_TEXT(MortgageInsurance2, Loan), PL_TEXT(MortgageInsurance3, Loan),
+    PL_TEXT(MortgageInsuranceFHA, Loan), PL_TEXT(FrontEndRatio1, Loan),     PL_TEXT(FrontEndRatio2, Loan),
+    PL_TEXT(FrontEndRatio3, Loan),       PL_TEXT(FrontEndRatioFHA, Loan),   PL_TEXT(FHAMortgageInsPremium, Loan),
+    PL_FLAG(IncludeFixed, Loan),         PL_FLAG(IncludeARM, Loan),         PL_FLAG(IncludeFHA, Loan),
+    PL_FLAG(Conventional1, Loan),        PL_FLAG(Conventional2, Loan),      PL_FLAG(Conventional3, Loan),
+    PL_FLAG(IncludeTitle, Include),      PL_FLAG(IncludeRealtor, Include),  PL_FLAG(IncludeDisclaimer, Include),
+    PL_FLAG(IncludeSpecial, Include),    PL_FLAG(IncludeFootnote, Include), PL_TEXT(SpecialAd, Special),
 }};
 
 constexpr std::array<FieldDef, 5> FontFields{{
@@ -160,7 +142,9 @@ void SetFont(FontSpec& f, const char* face, std::int16_t size, std::uint16_t sty
 
 } // namespace
 
-std::span<const FieldInfo> RecordFields() { return TheTable.Fields; }
+std::span<const FieldInfo> RecordFields() {
+    return TheTable.Fields;
+}
 
 void* FieldStorage(FlyerRecord& record, const FieldInfo& field) {
     return reinterpret_cast<unsigned char*>(&record) + TheTable.MemberOffset[IndexOf(field)];

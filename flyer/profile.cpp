@@ -10,9 +10,13 @@
 namespace porchlit {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -65,7 +69,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
 
 } // namespace
 
-IniFile::IniFile(std::string text) : Data(std::move(text)) { Parse(); }
+IniFile::IniFile(std::string text) : Data(std::move(text)) {
+    Parse();
+}
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
     std::string text;
@@ -230,7 +236,9 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     Parse();
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const { return ReplaceFileAtomically(path, Data); }
+bool IniFile::Save(const std::filesystem::path& path) const {
+    return ReplaceFileAtomically(path, Data);
+}
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::size_t size, const std::filesystem::path& path) {

@@ -35,8 +35,7 @@ public:
 
     // GetPrivateProfileString: the value, else the default, cut to size - 1
     // characters (nothing at all for size 0).
-    std::string GetString(std::string_view section, std::string_view key, std::string_view def,
-                          std::size_t size) const;
+    std::string GetString(std::string_view section, std::string_view key, std::string_view def, std::size_t size) const;
 
     // WritePrivateProfileString: replaces the key's line in place, or adds
     // the key at the end of its section, or adds the section at the end of
@@ -60,7 +59,7 @@ private:
         bool HasValue = false;
     };
     struct SectionInfo {
-        std::size_t Header;           // line index of "[name]"
+        std::size_t Header;             // line index of "[name]"
         std::size_t FirstLine, EndLine; // lines after the header up to the next section
     };
 
@@ -68,9 +67,7 @@ private:
     const SectionInfo* FindSection(std::string_view section) const;
     const Line* FindKey(const SectionInfo& s, std::string_view key) const;
     std::string_view NameOf(const Line& l) const { return {Data.data() + l.NameBegin, l.NameEnd - l.NameBegin}; }
-    std::string_view ValueOf(const Line& l) const {
-        return {Data.data() + l.ValueBegin, l.ValueEnd - l.ValueBegin};
-    }
+    std::string_view ValueOf(const Line& l) const { return {Data.data() + l.ValueBegin, l.ValueEnd - l.ValueBegin}; }
 
     std::string Data;
     std::vector<Line> Lines;

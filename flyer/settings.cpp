@@ -112,8 +112,9 @@ std::uint32_t ReadInteger(std::string_view s) {
     return negative ? 0u - v : v;
 }
 
-template <std::size_t N> void ReadText(const IniFile& ini, std::string_view section, std::string_view key,
-                                       std::string_view def, char (&field)[N]) {
+template <std::size_t N>
+void ReadText(const IniFile& ini, std::string_view section, std::string_view key, std::string_view def,
+              char (&field)[N]) {
     SetText(field, ini.GetString(section, key, def, N));
 }
 
@@ -152,9 +153,13 @@ std::filesystem::path SettingsPath() {
     return exe.parent_path() / FileName;
 }
 
-void ReadSettings(FlyerRecord& record) { ReadSettings(record, SettingsPath()); }
+void ReadSettings(FlyerRecord& record) {
+    ReadSettings(record, SettingsPath());
+}
 
-void ReadSettings(FlyerRecord& record, const std::filesystem::path& path) { ReadSettings(record, IniFile::Load(path)); }
+void ReadSettings(FlyerRecord& record, const std::filesystem::path& path) {
+    ReadSettings(record, IniFile::Load(path));
+}
 
 void ReadSettings(FlyerRecord& record, const IniFile& ini) {
     // Every text and flag starts from zero bytes; the fonts are set whole below.
@@ -181,7 +186,9 @@ void ReadSettings(FlyerRecord& record, const IniFile& ini) {
     DecodeLineBreaks(record.SpecialAd);
 }
 
-void WriteSettings(const FlyerRecord& record) { WriteSettings(record, SettingsPath()); }
+void WriteSettings(const FlyerRecord& record) {
+    WriteSettings(record, SettingsPath());
+}
 
 void WriteSettings(const FlyerRecord& record, const std::filesystem::path& path) {
     std::optional<IniFile> ini = IniFile::LoadForUpdate(path);

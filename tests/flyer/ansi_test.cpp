@@ -19,8 +19,8 @@ TEST(Ansi, EveryByteRoundTrips) {
 
 TEST(Ansi, KnownCharacters) {
     const std::pair<std::uint8_t, char32_t> cases[] = {
-        {0x41, U'A'},     {0x80, U'\u20AC'}, {0x81, 0x81},      {0x8D, 0x8D},      {0x8F, 0x8F},
-        {0x90, 0x90},     {0x9D, 0x9D},      {0x97, U'\u2014'}, {0x99, U'\u2122'}, {0x9F, U'\u0178'},
+        {0x41, U'A'},      {0x80, U'\u20AC'}, {0x81, 0x81},      {0x8D, 0x8D},      {0x8F, 0x8F},
+        {0x90, 0x90},      {0x9D, 0x9D},      {0x97, U'\u2014'}, {0x99, U'\u2122'}, {0x9F, U'\u0178'},
         {0xA0, U'\u00A0'}, {0xB9, U'\u00B9'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
     };
     for (const auto& [byte, cp] : cases)
@@ -35,14 +35,14 @@ TEST(Ansi, WhatCannotBeHeldIsReported) {
         char32_t CodePoint;
     };
     const Case cases[] = {
-        {"ab\u0100c", 2, 0x100},        // Latin Extended-A, not in the code page
-        {"x\U0001F600", 1, 0x1F600},    // beyond the BMP
-        {"\u0080", 0, 0x80},            // a C1 control that 0x80 does not stand for
-        {"ok\xC3", 2, 0xFFFD},          // truncated sequence
-        {"\xC0\x80", 0, 0xFFFD},        // overlong NUL
-        {"a\xED\xA0\x80", 1, 0xFFFD},   // surrogate
-        {"\x80", 0, 0xFFFD},            // stray continuation byte
-        {"\xEF\xBF\xBD", 0, 0xFFFD},    // a real U+FFFD has no byte either
+        {"ab\u0100c", 2, 0x100},      // Latin Extended-A, not in the code page
+        {"x\U0001F600", 1, 0x1F600},  // beyond the BMP
+        {"\u0080", 0, 0x80},          // a C1 control that 0x80 does not stand for
+        {"ok\xC3", 2, 0xFFFD},        // truncated sequence
+        {"\xC0\x80", 0, 0xFFFD},      // overlong NUL
+        {"a\xED\xA0\x80", 1, 0xFFFD}, // surrogate
+        {"\x80", 0, 0xFFFD},          // stray continuation byte
+        {"\xEF\xBF\xBD", 0, 0xFFFD},  // a real U+FFFD has no byte either
     };
     for (const Case& c : cases) {
         const AnsiConversion r = Utf8ToAnsi(c.Utf8);

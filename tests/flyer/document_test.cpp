@@ -231,8 +231,8 @@ TEST(Document, RandomDocumentsNeverCrash) {
         DocumentState state;
         ASSERT_EQ(LoadDocument(path, r, state), LoadResult::Ok);
         ASSERT_TRUE(AllTextsEnd(r));
-        for (std::uint16_t flag : {r.IncludeFixed, r.IncludeARM, r.IncludeFHA, r.Conventional1, r.Conventional2,
-                                   r.Conventional3})
+        for (std::uint16_t flag :
+             {r.IncludeFixed, r.IncludeARM, r.IncludeFHA, r.Conventional1, r.Conventional2, r.Conventional3})
             ASSERT_LE(flag, 1);
         // Reopening what was saved gives the same record.
         ASSERT_EQ(WriteDocument(path, r, state), 0);

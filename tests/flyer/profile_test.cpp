@@ -42,19 +42,19 @@ TEST(Profile, LookupRules) {
         {"Fonts", "Single", "d", 256, "x"},
         {"Fonts", "Unmatched", "d", 256, "\"abc'"},
         {"Fonts", "Lone", "d", 256, "\""},
-        {"Fonts", "Empty", "d", 256, ""},                 // empty value, not the default
+        {"Fonts", "Empty", "d", 256, ""}, // empty value, not the default
         {"Fonts", "NoEquals", "d", 256, "d"},
         {"Fonts", "Inner", "d", 256, "a=b"},
-        {"Fonts", "Hidden", "d", 256, "d"},               // comment line
+        {"Fonts", "Hidden", "d", 256, "d"}, // comment line
         {"Fonts", "; Hidden", "d", 256, "d"},
-        {"Fonts", "Later", "d", 256, "d"},                // only the first matching section counts
+        {"Fonts", "Later", "d", 256, "d"}, // only the first matching section counts
         {"Fonts", "top", "d", 256, "d"},
-        {"Loan", "Price", "d", 256, "100000"},            // LF and CR line ends
+        {"Loan", "Price", "d", 256, "100000"}, // LF and CR line ends
         {"Loan", "Tab", "d", 256, "x"},
         {"Loan", "Missing", "dflt", 256, "dflt"},
         {"Nope", "Price", "dflt", 256, "dflt"},
         {"Last", "End", "d", 256, "no line end"},
-        {"Fonts", "Title", "d", 6, "Arial"},              // cut to size - 1
+        {"Fonts", "Title", "d", 6, "Arial"}, // cut to size - 1
         {"Fonts", "Title", "d", 1, ""},
         {"Fonts", "Title", "d", 0, ""},
         {"Nope", "x", "default", 4, "def"},
@@ -73,10 +73,10 @@ TEST(Profile, WritesTouchOnlyTheirLine) {
                                "[Owner]\n"
                                "Name=Pat\n";
     IniFile ini(before);
-    ini.SetString("fonts", "TITLE", "Times");      // replaced in place, key keeps its spelling
-    ini.SetString("Fonts", "New", "2");            // appended after the section's last key
-    ini.SetString("Owner", "Name", "Pat");         // unchanged value: line untouched
-    ini.SetString("Include", "Title", "no");       // new section at the end
+    ini.SetString("fonts", "TITLE", "Times");            // replaced in place, key keeps its spelling
+    ini.SetString("Fonts", "New", "2");                  // appended after the section's last key
+    ini.SetString("Owner", "Name", "Pat");               // unchanged value: line untouched
+    ini.SetString("Include", "Title", "no");             // new section at the end
     ini.SetString("Owner", "Company", "Bank\r\n[Evil]"); // a value is one line
     EXPECT_EQ(ini.Text(), "; settings\r\n"
                           "[Fonts]\r\n"
@@ -119,7 +119,7 @@ TEST(Profile, FileOperations) {
     TempDir dir;
     const auto path = dir / "sub.ini";
     EXPECT_EQ(GetPrivateProfileString("A", "k", "none", 256, path), "none"); // no file
-    ASSERT_TRUE(WritePrivateProfileString("A", "k", "v", path));            // creates it
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "v", path));             // creates it
     EXPECT_EQ(ReadFile(path), "[A]\r\nk=v\r\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "k", "w", path));
     EXPECT_EQ(GetPrivateProfileString("a", "K", "none", 256, path), "w");

@@ -59,7 +59,8 @@ TEST(Record, FieldTableMatchesTheDocumentLayout) {
         {"IncludeFootnote", 756, 2},
         {"SpecialAd", 758, 256},
     };
-    const Expect font[] = {{"FaceName", 0, 32}, {"Color", 32, 4}, {"PointSize", 36, 2}, {"Style", 38, 2}, {"CharSet", 40, 1}};
+    const Expect font[] = {
+        {"FaceName", 0, 32}, {"Color", 32, 4}, {"PointSize", 36, 2}, {"Style", 38, 2}, {"CharSet", 40, 1}};
 
     const auto fields = RecordFields();
     ASSERT_EQ(fields.size(), std::size(top) + 10 * std::size(font));
@@ -151,8 +152,8 @@ TEST(Record, BuiltinDefaults) {
     for (const auto& [got, want] : texts)
         EXPECT_EQ(got, want);
 
-    const std::uint16_t flags[] = {r.IncludeFixed,  r.IncludeARM,     r.IncludeFHA,        r.Conventional1,
-                                   r.Conventional2, r.Conventional3,  r.IncludeTitle,      r.IncludeRealtor,
+    const std::uint16_t flags[] = {r.IncludeFixed,      r.IncludeARM,     r.IncludeFHA,     r.Conventional1,
+                                   r.Conventional2,     r.Conventional3,  r.IncludeTitle,   r.IncludeRealtor,
                                    r.IncludeDisclaimer, r.IncludeSpecial, r.IncludeFootnote};
     for (std::uint16_t f : flags)
         EXPECT_EQ(f, 1);
@@ -182,9 +183,20 @@ TEST(Record, BuiltinDefaults) {
 
 TEST(Record, TextToNumber) {
     const std::pair<std::string_view, double> cases[] = {
-        {"$100,000", 100000}, {"1,250,000.00", 1250000}, {"7.0%", 7}, {"1.2.3", 1.2}, {"-5", 5},
-        {"1e5", 15},          {".5", 0.5},               {"", 0},     {".", 0},       {"1.", 1},
-        {"\xA3" "12", 12},    {"abc", 0},
+        {"$100,000", 100000},
+        {"1,250,000.00", 1250000},
+        {"7.0%", 7},
+        {"1.2.3", 1.2},
+        {"-5", 5},
+        {"1e5", 15},
+        {".5", 0.5},
+        {"", 0},
+        {".", 0},
+        {"1.", 1},
+        {"\xA3"
+         "12",
+         12},
+        {"abc", 0},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(TextToNumber(text), want) << text;

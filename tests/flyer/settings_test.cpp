@@ -53,15 +53,16 @@ TEST(Settings, ReadingRules) {
              EXPECT_EQ(r.IncludeSpecial, 0);
              EXPECT_EQ(r.IncludeFootnote, 1);
          }},
-        {"anything else is yes", "[Include]\r\nTitle=0\r\nRealtor=false\r\nDiscalimer=\r\nSpecial=non\r\n"
-                                 "[Loan]\r\nIncludeFHA=  no  \r\nIncludeARM=\"no\"\r\nConventional2=n\r\n",
+        {"anything else is yes",
+         "[Include]\r\nTitle=0\r\nRealtor=false\r\nDiscalimer=\r\nSpecial=non\r\n"
+         "[Loan]\r\nIncludeFHA=  no  \r\nIncludeARM=\"no\"\r\nConventional2=n\r\n",
          [](const FlyerRecord& r) {
              EXPECT_EQ(r.IncludeTitle, 1);
              EXPECT_EQ(r.IncludeRealtor, 1);
              EXPECT_EQ(r.IncludeDisclaimer, 1);
              EXPECT_EQ(r.IncludeSpecial, 1);
-             EXPECT_EQ(r.IncludeFHA, 0);  // blanks trimmed
-             EXPECT_EQ(r.IncludeARM, 0);  // quotes removed
+             EXPECT_EQ(r.IncludeFHA, 0); // blanks trimmed
+             EXPECT_EQ(r.IncludeARM, 0); // quotes removed
              EXPECT_EQ(r.Conventional2, 1);
          }},
         {"Disclaimer is not the key", "[Include]\r\nDisclaimer=no\r\n[Fonts]\r\nDisclaimer=Courier\r\n",
@@ -69,11 +70,13 @@ TEST(Settings, ReadingRules) {
              EXPECT_EQ(r.IncludeDisclaimer, 1);
              ExpectFont(r.Fonts[6], "Times New Roman", 10, 2, 0);
          }},
-        {"font items", "[Fonts]\r\nTitle=Times New Roman\r\nProperty=\r\nRealtor=Arial,,2\r\n"
-                       "TableRowHeading=Arial,x,2,0\r\nTableColHeading=,,Arial,,12,,3,,255,9\r\n"
-                       "TableValue= Courier New , -5 ,+7,-1\r\nDiscalimer=A,70000,65537,4294967297\r\n"
-                       "Banker=A,12pt,3b,255x\r\n"
-                       "Special=" + std::string(40, 'F') + ",9\r\n",
+        {"font items",
+         "[Fonts]\r\nTitle=Times New Roman\r\nProperty=\r\nRealtor=Arial,,2\r\n"
+         "TableRowHeading=Arial,x,2,0\r\nTableColHeading=,,Arial,,12,,3,,255,9\r\n"
+         "TableValue= Courier New , -5 ,+7,-1\r\nDiscalimer=A,70000,65537,4294967297\r\n"
+         "Banker=A,12pt,3b,255x\r\n"
+         "Special=" +
+             std::string(40, 'F') + ",9\r\n",
          [](const FlyerRecord& r) {
              ExpectFont(r.Fonts[0], "Times New Roman", 20, 0, 0);
              ExpectFont(r.Fonts[1], "Arial", 20, 0, 0);
@@ -86,8 +89,9 @@ TEST(Settings, ReadingRules) {
              ExpectFont(r.Fonts[8], std::string(31, 'F'), 9, 0, 0); // face cut to 31
              ExpectFont(r.Fonts[9], "Times New Roman", 10, 0, 0);
          }},
-        {"texts cut to their field", "[Property]\r\nPrice=12345678901234567890\r\nLocation=" + std::string(300, 'L') +
-                                         "\r\n[Loan]\r\nFHAInterest=\r\nFixedInterest= 8.5 \r\n",
+        {"texts cut to their field",
+         "[Property]\r\nPrice=12345678901234567890\r\nLocation=" + std::string(300, 'L') +
+             "\r\n[Loan]\r\nFHAInterest=\r\nFixedInterest= 8.5 \r\n",
          [](const FlyerRecord& r) {
              EXPECT_EQ(Text(r.Price), "123456789012345");
              EXPECT_EQ(Text(r.Location), std::string(127, 'L'));
@@ -114,8 +118,8 @@ TEST(Settings, WrittenForm) {
     r.Fonts[1].Color = 0x80000000;
     r.Fonts[2].PointSize = -12;
     r.Fonts[3].CharSet = 2;
-    r.IncludeFHA = 2;       // a loan flag other than 1 is "no"
-    r.IncludeFootnote = 2;  // an include flag other than 0 is "yes"
+    r.IncludeFHA = 2;      // a loan flag other than 1 is "no"
+    r.IncludeFootnote = 2; // an include flag other than 0 is "yes"
     r.IncludeTitle = 0;
     r.Conventional3 = 0;
     SetText(r.Realtor, "A\r\nB");
@@ -179,8 +183,9 @@ TEST(Settings, SaveAndNewRecordAgain) {
     WriteSettings(saved, path);
 
     const std::string text = ReadFile(path);
-    EXPECT_EQ(text.rfind("; my settings\n[Owner]\nName=Pat Banker\nCompany=First Bank\n[Special]\nAd=From\\nthe file\n", 0),
-              0u);
+    EXPECT_EQ(
+        text.rfind("; my settings\n[Owner]\nName=Pat Banker\nCompany=First Bank\n[Special]\nAd=From\\nthe file\n", 0),
+        0u);
     const OwnerInfo owner = ReadOwner(path);
     EXPECT_EQ(owner.Name, "Pat Banker");
     EXPECT_EQ(owner.Company, "First Bank");
@@ -200,16 +205,15 @@ TEST(Settings, SaveAndNewRecordAgain) {
 
 TEST(Settings, LineBreakEncoding) {
     const std::pair<std::string_view, std::string_view> encode[] = {
-        {"A\r\nB", "A\\nB"},   {"A\r\n", "A\\n"},      {"A\r", "A"},         {"A\n", "A"},
-        {"A\nXB", "A\\nB"},    {"A\rXB", "A\\nB"},     {"\r\n\r\n", "\\n\\n"}, {"", ""},
-        {"plain", "plain"},    {"a\\b", "a\\b"},
+        {"A\r\nB", "A\\nB"}, {"A\r\n", "A\\n"},      {"A\r", "A"}, {"A\n", "A"},       {"A\nXB", "A\\nB"},
+        {"A\rXB", "A\\nB"},  {"\r\n\r\n", "\\n\\n"}, {"", ""},     {"plain", "plain"}, {"a\\b", "a\\b"},
     };
     for (const auto& [in, out] : encode)
         EXPECT_EQ(EncodeLineBreaks(in), out) << in;
 
     const std::pair<std::string_view, std::string_view> decode[] = {
-        {"A\\nB", "A\r\nB"}, {"A\\tB", "A\r\nB"}, {"A\\", "A\r"}, {"\\\\", "\r\n"}, {"\\\\\\", "\r\n\r"},
-        {"", ""},            {"none", "none"},
+        {"A\\nB", "A\r\nB"}, {"A\\tB", "A\r\nB"}, {"A\\", "A\r"}, {"\\\\", "\r\n"}, {"\\\\\\", "\r\n\r"}, {"", ""},
+        {"none", "none"},
     };
     for (const auto& [in, out] : decode) {
         EXPECT_EQ(DecodeLineBreaks(in), out) << in;
@@ -237,9 +241,11 @@ TEST(Settings, PathIsBesideTheProgram) {
 
 TEST(Settings, JunkFilesNeverCrash) {
     std::mt19937 rng(46);
-    const std::string_view pieces[] = {"[Fonts]", "[Loan]", "[Property]", "[Include]", "[Special]", "Title=",
-                                       "Realtor=", "Ad=", "Price=", "\\", ",", "=", "\r", "\n", "\"", "'",
-                                       "[", "]", ";", "no", std::string_view("\0", 1), "\xFF", "-", "99999999999"};
+    const std::string_view pieces[] = {
+        "[Fonts]", "[Loan]", "[Property]", "[Include]", "[Special]", "Title=", "Realtor=",
+        "Ad=",     "Price=", "\\",         ",",         "=",         "\r",     "\n",
+        "\"",      "'",      "[",          "]",         ";",         "no",     std::string_view("\0", 1),
+        "\xFF",    "-",      "99999999999"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 400);
