@@ -27,12 +27,12 @@ void Complain(const QString& path, std::string_view text) {
     std::fprintf(stderr, "%s: %.*s\n", path.toLocal8Bit().constData(), static_cast<int>(text.size()), text.data());
 }
 
-std::optional<OutputFormat> FormatOfName(const QString& name) {
+std::optional<PageFormat> FormatOfName(const QString& name) {
     QString suffix = name.toLower();
     if (suffix == QLatin1String("pdf"))
-        return OutputFormat::Pdf;
+        return PageFormat::Pdf;
     if (suffix == QLatin1String("png"))
-        return OutputFormat::Png;
+        return PageFormat::Png;
     return std::nullopt;
 }
 
@@ -52,10 +52,6 @@ bool OwnerText(const QString& value, std::size_t maxLength, const QString& optio
         ansi.Text.resize(maxLength);
     out = std::move(ansi.Text);
     return true;
-}
-
-bool Export(const QString& path, OutputFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {
-    return format == OutputFormat::Pdf ? ExportPdf(path, record, owner) : ExportPng(path, dpi, record, owner);
 }
 
 void WriteJsonLine(const QJsonObject& line) {
@@ -154,7 +150,7 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
 
     qsizetype documents = options.Documents.size();
     if (!options.OutputPath.isEmpty()) {
-        std::optional<OutputFormat> f = FormatOfName(QFileInfo(options.OutputPath).suffix());
+        std::optional<PageFormat> f = FormatOfName(QFileInfo(options.OutputPath).suffix());
         if (!f)
             return fail(QStringLiteral("-o: the file name must end in .pdf or .png"));
         options.OutputPathFormat = *f;
@@ -166,7 +162,7 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
     if (parser.isSet(format)) {
         if (options.OutputDir.isEmpty())
             return fail(QStringLiteral("--format goes with --output-dir"));
-        std::optional<OutputFormat> f = FormatOfName(parser.value(format));
+        std::optional<PageFormat> f = FormatOfName(parser.value(format));
         if (!f)
             return fail(QStringLiteral("--format must be pdf or png"));
         options.DirFormat = *f;
@@ -197,6 +193,7 @@ int RunRender(const RenderOptions& options) {
         return 1;
     }
     QSet<QString> rendered; // outputs of this run, so two flyers never share one file
+    std::vector<PageExport> pages; // rendered together at the end, on every core
 
     auto doFlyer = [&](const QString* document) {
         FlyerRecord record = settings;
@@ -227,24 +224,19 @@ int RunRender(const RenderOptions& options) {
             WriteJsonLine(line);
         }
 
-        if (!options.OutputPath.isEmpty() &&
-            !Export(options.OutputPath, options.OutputPathFormat, options.Dpi, record, flyerOwner)) {
-            Complain(options.OutputPath, "Cannot write file!");
-            exitCode = 1;
-        }
+        if (!options.OutputPath.isEmpty())
+            pages.push_back({options.OutputPath, options.OutputPathFormat, record});
         if (!options.OutputDir.isEmpty() && document) {
-            QString suffix = options.DirFormat == OutputFormat::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
+            QString suffix = options.DirFormat == PageFormat::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
             QString out = QDir(options.OutputDir).filePath(QFileInfo(*document).completeBaseName() + suffix);
             QString key = QFileInfo(out).absoluteFilePath();
             if (rendered.contains(key)) {
                 Complain(*document, "Not rendered: another document of this run already went to " +
                                         out.toLocal8Bit().toStdString());
                 exitCode = 1;
-            } else if (!Export(out, options.DirFormat, options.Dpi, record, flyerOwner)) {
-                Complain(out, "Cannot write file!");
-                exitCode = 1;
             } else {
                 rendered.insert(key);
+                pages.push_back({out, options.DirFormat, record});
             }
         }
         if (!options.SavePath.isEmpty() && WriteDocument(ToPath(options.SavePath), record, state) != 0) {
@@ -270,6 +262,14 @@ int RunRender(const RenderOptions& options) {
     } else {
         for (const QString& document : options.Documents)
             doFlyer(&document);
+    }
+    std::fflush(stdout);
+    std::vector<bool> written = ExportPages(pages, options.Dpi, flyerOwner);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!written[i]) {
+            Complain(pages[i].Path, "Cannot write file!");
+            exitCode = 1;
+        }
     }
     std::fflush(stdout);
     return exitCode;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace porchlit {
+#include "render/flyer_page.h"
 
-enum class OutputFormat { Pdf, Png };
+namespace porchlit {
 
 struct RenderOptions {
     QString IniPath; // empty: PORCHLIT.INI beside the program
@@ -20,9 +20,9 @@ struct RenderOptions {
     std::optional<std::string> OwnerName;    // Windows-1252, already cut to size
     std::optional<std::string> OwnerCompany; // Windows-1252, already cut to size
     QString OutputPath;                      // -o
-    OutputFormat OutputPathFormat = OutputFormat::Pdf;
+    PageFormat OutputPathFormat = PageFormat::Pdf;
     QString OutputDir;
-    OutputFormat DirFormat = OutputFormat::Pdf;
+    PageFormat DirFormat = PageFormat::Pdf;
     int Dpi = 150;
     QStringList Documents;
 

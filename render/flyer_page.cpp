@@ -4,8 +4,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "render/qt_surface.h"
 
@@ -97,6 +101,44 @@ bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwn
     if (!image.save(&file, "PNG"))
         return false;
     return file.commit();
+}
+
+bool ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {
+    return format == PageFormat::Pdf ? ExportPdf(path, record, owner) : ExportPng(path, dpi, record, owner);
+}
+
+std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
+    // Each PDF embeds its fonts anew, a fixed cost of several milliseconds
+    // that only more cores can hide; painting text off the main thread is
+    // safe, every thread keeps its own font cache.
+    std::size_t count = pages.size();
+    std::size_t workers = threads > 0 ? std::size_t(threads) : std::size_t(std::max(1, QThread::idealThreadCount()));
+    bool anyPng = std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
+    if (anyPng) {
+        QSize size = PagePixelSize(std::clamp(dpi, MinDpi, MaxDpi));
+        constexpr double MemoryBudget = 1024.0 * 1024 * 1024;
+        workers = std::min(workers, std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
+    }
+    workers = std::min(workers, count);
+
+    std::vector<char> done(count, 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            done[i] = ExportPage(pages[i].Path, pages[i].Format, dpi, pages[i].Record, owner);
+    };
+    if (workers <= 1) {
+        work();
+    } else {
+        std::vector<std::unique_ptr<QThread>> pool;
+        for (std::size_t t = 0; t < workers; ++t) {
+            pool.emplace_back(QThread::create(work));
+            pool.back()->start();
+        }
+        for (auto& thread : pool)
+            thread->wait();
+    }
+    return std::vector<bool>(done.begin(), done.end());
 }
 
 } // namespace porchlit

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 #include "analysis/draw_flyer.h"
 #include "flyer/flyer_record.h"
@@ -55,5 +56,19 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
 // cannot be written (nothing half-written is left under that name).
 bool ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
 bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
+
+enum class PageFormat { Pdf, Png };
+bool ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);
+
+struct PageExport {
+    QString Path;
+    PageFormat Format = PageFormat::Pdf;
+    FlyerRecord Record;
+};
+
+// Exports many flyers, spread over threads (threads 0: one per core, fewer
+// when large images would take too much memory). Result: which succeeded,
+// in the order given.
+std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
 
 } // namespace porchlit

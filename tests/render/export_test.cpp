@@ -119,5 +119,30 @@ TEST_F(Export, FailedExportsSayso) {
     EXPECT_FALSE(QFile::exists(Path("flyer.png")));
 }
 
+TEST_F(Export, BatchOnSeveralThreadsKeepsEachFlyerItsOwn) {
+    std::vector<PageExport> pages;
+    for (int i = 0; i < 12; ++i) {
+        PageFormat format = i % 3 == 2 ? PageFormat::Png : PageFormat::Pdf;
+        PageExport page{Path("") + QString::number(i) + (format == PageFormat::Pdf ? ".pdf" : ".png"), format,
+                        BuiltinDefaults()};
+        SetText(page.Record.Location, "House number " + std::to_string(i));
+        pages.push_back(page);
+    }
+    pages[5].Path = Path("no/such/dir/5.pdf");
+    std::vector<bool> written = ExportPages(pages, 20, Owner, 4);
+    ASSERT_EQ(written.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(written[i], i != 5) << i;
+        if (i == 5)
+            continue;
+        if (pages[i].Format == PageFormat::Png) {
+            EXPECT_EQ(QImage(pages[i].Path).size(), PagePixelSize(20)) << i;
+        } else {
+            QString text = Squeezed(RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pages[i].Path, "-"}));
+            EXPECT_TRUE(text.contains(QString("House number %1 Sales Price").arg(i))) << text.toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace porchlit
