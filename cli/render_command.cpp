@@ -21,7 +21,9 @@
 namespace porchlit {
 namespace {
 
-std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 void Complain(const QString& path, std::string_view text) {
     std::fprintf(stderr, "%s: %.*s\n", path.toLocal8Bit().constData(), static_cast<int>(text.size()), text.data());
@@ -69,13 +71,14 @@ bool RenderOptions::WritesJson() const {
 
 ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads, converts and renders Porchlit flyers without a window.\n"
-        "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
-        "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
-        "--analysis or --sections asks for it, or when no file is written."));
+    parser.setApplicationDescription(
+        QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
+                       "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
+                       "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
+                       "--analysis or --sections asks for it, or when no file is written."));
     parser.addHelpOption();
-    QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."), QStringLiteral("FILE"));
+    QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."),
+                           QStringLiteral("FILE"));
     QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Add the record, every field by its name."));
     QCommandLineOption analysis(QStringLiteral("analysis"), QStringLiteral("Add the loan comparison."));
     QCommandLineOption sections(QStringLiteral("sections"),
@@ -192,7 +195,7 @@ int RunRender(const RenderOptions& options) {
         Complain(options.OutputDir, "Cannot create the directory!");
         return 1;
     }
-    QSet<QString> rendered; // outputs of this run, so two flyers never share one file
+    QSet<QString> rendered;        // outputs of this run, so two flyers never share one file
     std::vector<PageExport> pages; // rendered together at the end, on every core
 
     auto doFlyer = [&](const QString* document) {

@@ -95,10 +95,14 @@ bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwn
     QImage image = RenderImage(record, owner, dpi);
     if (image.isNull())
         return false;
+    // Most flyers are black on white: a grey image is a third of the data.
+    if (image.isGrayscale())
+        image.convertTo(QImage::Format_Grayscale8);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!image.save(&file, "PNG"))
+    // Fast deflate: a few per cent larger, several times quicker than the default.
+    if (!image.save(&file, "PNG", 80))
         return false;
     return file.commit();
 }
@@ -113,11 +117,13 @@ std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, Fly
     // safe, every thread keeps its own font cache.
     std::size_t count = pages.size();
     std::size_t workers = threads > 0 ? std::size_t(threads) : std::size_t(std::max(1, QThread::idealThreadCount()));
-    bool anyPng = std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
+    bool anyPng =
+        std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
     if (anyPng) {
         QSize size = PagePixelSize(std::clamp(dpi, MinDpi, MaxDpi));
         constexpr double MemoryBudget = 1024.0 * 1024 * 1024;
-        workers = std::min(workers, std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
+        workers = std::min(workers,
+                           std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
     }
     workers = std::min(workers, count);
 

@@ -94,7 +94,9 @@ void QtSurface::SetTransparentText() {
         Painter->setBackgroundMode(Qt::TransparentMode);
 }
 
-int QtSurface::ColorDepth() const { return Depth; }
+int QtSurface::ColorDepth() const {
+    return Depth;
+}
 
 void QtSurface::SelectFont(const FontRequest& font) {
     Font = PageFont(font);
@@ -109,7 +111,9 @@ void QtSurface::SelectFont(const FontRequest& font) {
     CachedMetrics.AvgCharWidth = std::max(1, static_cast<int>(std::lround(FontMetricsF.averageCharWidth())));
 }
 
-void QtSurface::SetTextColor(std::uint32_t colorref) { TextColor = ColorFromRef(colorref); }
+void QtSurface::SetTextColor(std::uint32_t colorref) {
+    TextColor = ColorFromRef(colorref);
+}
 
 void QtSurface::Line(PagePoint from, PagePoint to) {
     if (!Painter)
@@ -121,7 +125,9 @@ void QtSurface::Line(PagePoint from, PagePoint to) {
     Painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-FontMetrics QtSurface::Metrics() const { return CachedMetrics; }
+FontMetrics QtSurface::Metrics() const {
+    return CachedMetrics;
+}
 
 int QtSurface::MeasureText(std::string_view run) const {
     return static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(RecordText(run, CharSet))));

@@ -157,8 +157,8 @@ TEST_F(RenderCli, NewRecordComesFromTheSettingsFile) {
     QJsonArray json = line["sections"].toArray();
     ASSERT_EQ(json.size(), 10);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(json[i].toArray(), (QJsonArray{sections[i].Left, sections[i].Top, sections[i].Right,
-                                                 sections[i].Bottom}))
+        EXPECT_EQ(json[i].toArray(),
+                  (QJsonArray{sections[i].Left, sections[i].Top, sections[i].Right, sections[i].Bottom}))
             << i;
     EXPECT_EQ(json[0].toArray(), (QJsonArray{0, 0, 0, 0}));
     EXPECT_EQ(sections[SlotProperty].Top, 3280);

@@ -23,7 +23,9 @@ QString RunTool(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString Squeezed(QString text) { return text.simplified(); }
+QString Squeezed(QString text) {
+    return text.simplified();
+}
 
 class Export : public testing::Test {
 protected:
@@ -80,7 +82,8 @@ TEST_F(Export, PdfIsTrueToTheInch) {
     ASSERT_TRUE(m.hasMatch()) << boxes.left(2000).toStdString();
     // The title's line starts 2 inches down; the line is centred on the page.
     EXPECT_NEAR(m.captured(2).toDouble(), 144.0, 1.5);
-    QRegularExpression last("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">for:</word>");
+    QRegularExpression last(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">for:</word>");
     QRegularExpressionMatch n = last.match(boxes);
     ASSERT_TRUE(n.hasMatch());
     EXPECT_NEAR((m.captured(1).toDouble() + n.captured(2).toDouble()) / 2, 306.0, 1.5);

@@ -27,9 +27,9 @@ TEST(QtSurface, FontHeightsFromDamagedDocumentsStayInRange) {
         int Pixels;
     };
     const Case cases[] = {
-        {-480, 480},           // 24 points: character height as asked
-        {-20, 20},             // 1 point, the smallest kept
-        {-1, MinFontPixels},   // below a point
+        {-480, 480},         // 24 points: character height as asked
+        {-20, 20},           // 1 point, the smallest kept
+        {-1, MinFontPixels}, // below a point
         {0, DefaultFontPixels},
         {-655340, MaxFontPixels}, // PointSize 32767
         {655360, MaxFontPixels},  // PointSize -32768 asks for a huge cell height
@@ -82,7 +82,9 @@ TEST(QtSurface, StyleAndWeightFollowTheRequest) {
 }
 
 TEST(QtSurface, RecordTextIsWindows1252) {
-    EXPECT_EQ(RecordText("\x97" "A\xB9\xB2\xB3\x80"), QString::fromUtf8("\u2014A\u00B9\u00B2\u00B3\u20AC"));
+    EXPECT_EQ(RecordText("\x97"
+                         "A\xB9\xB2\xB3\x80"),
+              QString::fromUtf8("\u2014A\u00B9\u00B2\u00B3\u20AC"));
     // A symbol face keeps the bytes; its own map gives them glyphs.
     EXPECT_EQ(RecordText("\x97", 2), QString(QChar(0x97)));
     EXPECT_EQ(ColorFromRef(0x00336699), QColor(0x99, 0x66, 0x33));
