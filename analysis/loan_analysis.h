@@ -32,7 +32,9 @@ struct LoanAnalysis {
     std::vector<AnalysisGroup> Groups; // always in the order Fixed, ARM, FHA
 };
 
-// Whole dollars with thousands commas: 1234567.8 -> "1,234,567".
+// Whole dollars toward zero with thousands commas: 1234567.8 -> "1,234,567",
+// -1234 -> "-1,234". Held in 64 bits; beyond that range the text sticks at
+// the 64-bit limit, and NaN gives "0".
 std::string FormatMoney(double amount);
 
 // Level payment of a 360-month loan; rate is the monthly rate (> 0).
@@ -40,6 +42,10 @@ double MonthlyPayment(double principal, double rate);
 
 // The FHA closing-cost allowance for a sales price.
 double FhaClosingAllowance(double price);
+
+// The FHA base loan for a sales price: the largest the FHA formula allows,
+// rounded down to a multiple of $50 (before the financed premium).
+double FhaBaseLoan(double price);
 
 LoanAnalysis AnalyseLoans(const FlyerRecord& record);
 
