@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BIN := build/default/bin
 
-.PHONY: deps build core run test bench clean
+.PHONY: deps build core run test bench medium clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,10 @@ test: build core
 
 bench: build
 	@for b in $(BIN)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The installer medium: build/medium/ with SETUP, PORCHLIT.EX_ and PORCHLIT.HL_.
+medium: build
+	@setup/make-medium $(BIN) build/medium
 
 clean:
 	rm -rf build

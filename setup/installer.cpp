@@ -1,0 +1,244 @@
+#include "setup/installer.h"
+
+#include "setup/lz_expand.h"
+#include "setup/registration.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+namespace porchlit {
+
+Installer* CurrentSetupWindow = nullptr;
+
+namespace {
+
+constexpr const char* SetupError = "SETUP ERROR";
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool CanRead(const std::optional<std::filesystem::path>& path) {
+    if (!path)
+        return false;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
+bool IsFullPath(const std::string& dos) {
+    return dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/');
+}
+
+} // namespace
+
+std::string SourceName(const InstallFile& file) {
+    std::string name = file.Name;
+    name.back() = '_';
+    return name;
+}
+
+Installer::Installer(DriveTable& drives, SetupUi& ui, std::string moduleFileName, PFNCALLBACK callBackInstance)
+    : CallBackInstance(callBackInstance), Drives(drives), Ui(ui), ModuleFileName(std::move(moduleFileName)) {
+    FreeSpace = [this](int drive) { return Drives.FreeSpace(drive); };
+}
+
+Installer::~Installer() {
+    if (DdeConversation)
+        DdeDisconnect(DdeConversation);
+    if (DdeInstance) {
+        DdeFreeStringHandle(DdeInstance, ServiceHandle);
+        DdeFreeStringHandle(DdeInstance, TopicHandle);
+        DdeUninitialize(DdeInstance);
+    }
+    CallBackInstance = nullptr;
+    if (CurrentSetupWindow == this)
+        CurrentSetupWindow = nullptr;
+}
+
+void Installer::SetupWindow() {
+    DdeInstance = 0;
+    DdeConversation = 0;
+    ServiceHandle = 0;
+    TopicHandle = 0;
+    CurrentSetupWindow = this;
+    if (!CallBackInstance)
+        return;
+    if (DdeInitialize(&DdeInstance, CallBackInstance, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
+        DdeInstance = 0;
+        return;
+    }
+    ServiceHandle = DdeCreateStringHandle(DdeInstance, "PROGMAN", CP_WINANSI);
+    TopicHandle = DdeCreateStringHandle(DdeInstance, "PROGMAN", CP_WINANSI);
+    if (!ServiceHandle || !TopicHandle)
+        Box("DDE creation error.", "", MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool Installer::CmInstall() {
+    const auto cut = ModuleFileName.rfind('\\');
+    const std::string source = cut == std::string::npos ? ModuleFileName : ModuleFileName.substr(0, cut);
+
+    std::string destination;
+    if (Drives.FileExists(source + "\\porchlit.exe")) {
+        destination = source; // already in place: nothing to copy
+    } else {
+        if (!Drives.FileExists(source + "\\porchlit.ex_")) {
+            Box("Porchlit executable not found!", SetupError, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        destination = "c:\\porchlit";
+        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination))
+            return false;
+        if (!InstallFiles(source, destination))
+            return false;
+    }
+
+    if (ServiceHandle && TopicHandle &&
+        Box("Would you like Porchlit installed in the Windows Program Manager?", "Question?",
+            MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        !CreateProgramGroup(destination))
+        Box("Problem setting up PROGMAN.EXE!", "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
+
+    RegisterFileType(destination, Drives);
+    Box("Porchlit has been installed!", "SUCESS", MB_OK);
+    return true;
+}
+
+bool Installer::InstallFiles(const std::string& source, std::string& destination) {
+    if (destination.empty()) {
+        Box("No Destination Specified!", SetupError, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (destination.size() < 3) {
+        Box("Destination directory too short.", SetupError, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (destination.size() == 3) {
+        if (destination[1] != ':') {
+            Box("Destination must include Drive Letter.", SetupError, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        if (Box(destination, "Are Your Sure?", MB_YESNO | MB_ICONQUESTION) == IDNO)
+            return false;
+    }
+
+    if (destination.back() == '\\')
+        destination.pop_back();
+
+    if (SameText(destination, source)) {
+        Box("Source and Destination are identical!", SetupError, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    // A drive alone ("c:", from "c:\") stands for that drive's root.
+    if (!Drives.ChangeDirectory(destination)) {
+        if (Box("Destination does not exist. Create it?", destination, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        if (!Drives.MakeDirectory(destination)) {
+            Box("Trouble Creating Directory!", destination, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        Drives.ChangeDirectory(destination);
+    }
+    // A destination typed without a drive is where the checks found it; the
+    // copy, the registration and the group need its full form.
+    const std::string full = Drives.CurrentDirectory();
+
+    // The drive is the destination's first character, as typed. When that
+    // drive cannot be queried the check is left out: a full disk still shows
+    // as a failed copy below.
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(destination[0])));
+    std::optional<std::uint64_t> freeBytes;
+    if (std::isalpha(static_cast<unsigned char>(letter)))
+        freeBytes = FreeSpace(letter - 'A' + 1);
+
+    std::uint64_t needed = 0;
+    for (const auto& file : InstallFileTable)
+        if (CanRead(Drives.HostPath(source + "\\" + SourceName(file))))
+            needed += file.Bytes;
+
+    if (freeBytes.value_or(UINT64_MAX) < needed) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%llu kilobytes needed, %llu kilobytes available on disk %c.",
+                      static_cast<unsigned long long>(needed / 1024), static_cast<unsigned long long>(freeBytes.value_or(0) / 1024),
+                      letter);
+        Box(text, "Insuffient disk space!", MB_OK | MB_ICONHAND);
+        return false;
+    }
+
+    if (!IsFullPath(destination))
+        destination = full;
+
+    for (const auto& file : InstallFileTable) {
+        LZStart();
+        const auto from = Drives.HostPath(source + "\\" + SourceName(file));
+        const int in = from ? LZOpenFile(*from, OF_READ) : LZERROR_BADINHANDLE;
+        if (in < 0) {
+            LZDone();
+            continue; // nothing to install for this row
+        }
+        Ui.SetStatusLine(std::string("Creating ") + file.Name + " on " + destination + " ...");
+        const auto to = Drives.HostPath(destination + "\\" + file.Name);
+        const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
+        const long copied = out >= 0 ? CopyLZFile(in, out) : out;
+        LZClose(in);
+        if (out >= 0)
+            LZClose(out);
+        LZDone();
+        if (copied < 0) {
+            Box(std::string("Trouble copying ") + file.Name + " to " + destination +
+                    "!\nThe installation is not complete.",
+                SetupError, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Installer::CreateProgramGroup(const std::string& destination) {
+    DdeConversation = DdeConnect(DdeInstance, ServiceHandle, TopicHandle, nullptr);
+    if (!DdeConversation) {
+        Box("Cannot start DDE conversation.\nMake sure PROGMAN is running.", "", MB_OK | MB_ICONHAND);
+        return false;
+    }
+    // A directory name must not be able to close the command and start
+    // another: with the command's own punctuation in it, the path goes in
+    // quotes, and a quote cannot be carried at all.
+    std::string program = destination + "\\porchlit.exe";
+    if (program.find('"') != std::string::npos)
+        return false;
+    if (program.find_first_of(",()[]") != std::string::npos)
+        program = "\"" + program + "\"";
+    const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
+    const HDDEDATA result =
+        DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
+                             static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0, CF_TEXT,
+                             XTYP_EXECUTE, 1000, nullptr);
+    return result != 0;
+}
+
+HDDEDATA Installer::CallBack(unsigned type, unsigned, HCONV, HSZ, HSZ, HDDEDATA, std::uint32_t, std::uint32_t) {
+    if (!CurrentSetupWindow)
+        return 0;
+    if (type == XTYP_ERROR) {
+        CurrentSetupWindow->Box("A critical DDE error has occured.", "", MB_OK | MB_ICONASTERISK);
+    } else if (type == XTYP_DISCONNECT) {
+        CurrentSetupWindow->Box("Disconnected.", "", MB_OK | MB_ICONASTERISK);
+        CurrentSetupWindow->DdeConversation = 0;
+    }
+    return 0;
+}
+
+} // namespace porchlit

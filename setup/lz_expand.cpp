@@ -1,0 +1,270 @@
+#include "setup/lz_expand.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mspack.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace porchlit {
+
+namespace {
+
+struct LzFile {
+    int Fd = -1;
+    bool Output = false;
+    fs::path Path;      // the name the caller asked for
+    fs::path Temporary; // a destination's content until it is complete
+};
+
+std::map<int, LzFile> Files;
+int NextHandle = 0x400;
+
+bool EndsWithExe(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".exe";
+}
+
+bool ReadAll(int fd, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* buffer, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// libmspack reads and writes through this: our two open descriptors, with
+// every short write seen and every byte written counted.
+struct FdSystem {
+    mspack_system Sys; // first, so the library's pointer is ours
+    int In = -1;
+    int Out = -1;
+    std::uint64_t Written = 0;
+    bool WriteFailed = false;
+};
+
+struct FdFile {
+    FdSystem* Owner;
+    int Fd;
+    bool Output;
+};
+
+FdFile* AsFile(mspack_file* file) { return reinterpret_cast<FdFile*>(file); }
+
+mspack_file* SysOpen(mspack_system* self, const char* name, int mode) {
+    auto* sys = reinterpret_cast<FdSystem*>(self);
+    const bool output = mode == MSPACK_SYS_OPEN_WRITE;
+    const int fd = std::strcmp(name, "out") == 0 ? sys->Out : std::strcmp(name, "in") == 0 ? sys->In : -1;
+    if (fd < 0 || (output != (fd == sys->Out)))
+        return nullptr;
+    if (output && ::ftruncate(fd, 0) != 0)
+        return nullptr;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return nullptr;
+    return reinterpret_cast<mspack_file*>(new FdFile{sys, fd, output});
+}
+
+void SysClose(mspack_file* file) { delete AsFile(file); }
+
+int SysRead(mspack_file* file, void* buffer, int bytes) {
+    std::size_t got = 0;
+    if (bytes < 0 || !ReadAll(AsFile(file)->Fd, buffer, static_cast<std::size_t>(bytes), got))
+        return -1;
+    return static_cast<int>(got);
+}
+
+int SysWrite(mspack_file* file, void* buffer, int bytes) {
+    FdFile* f = AsFile(file);
+    if (bytes < 0 || !WriteAll(f->Fd, buffer, static_cast<std::size_t>(bytes))) {
+        f->Owner->WriteFailed = true;
+        return -1;
+    }
+    f->Owner->Written += static_cast<std::uint64_t>(bytes);
+    return bytes;
+}
+
+int SysSeek(mspack_file* file, off_t offset, int mode) {
+    const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    return ::lseek(AsFile(file)->Fd, offset, whence) < 0 ? 1 : 0;
+}
+
+off_t SysTell(mspack_file* file) { return ::lseek(AsFile(file)->Fd, 0, SEEK_CUR); }
+
+void SysMessage(mspack_file*, const char*, ...) {} // the caller reports failures itself
+
+void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void SysFree(void* p) { std::free(p); }
+void SysCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+
+const unsigned char SzddSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+const unsigned char QBasicSignature[8] = {'S', 'Z', ' ', 0x88, 0xF0, 0x27, 0x33, 0xD1};
+
+long Expand(FdSystem& sys) {
+    msszdd_decompressor* szdd = mspack_create_szdd_decompressor(&sys.Sys);
+    if (!szdd)
+        return LZERROR_GLOBALLOC;
+    long result = LZERROR_READ;
+    if (msszddd_header* header = szdd->open(szdd, "in")) {
+        const int error = szdd->extract(szdd, header, "out");
+        // The decompressor stops quietly at the end of a cut stream, so the
+        // length the header promises is the only proof of a whole file.
+        if (error == MSPACK_ERR_OK && header->length >= 0 &&
+            sys.Written == static_cast<std::uint64_t>(header->length))
+            result = static_cast<long>(sys.Written);
+        else if (sys.WriteFailed)
+            result = LZERROR_WRITE;
+        szdd->close(szdd, header);
+    }
+    mspack_destroy_szdd_decompressor(szdd);
+    return result;
+}
+
+long CopyPlain(FdSystem& sys) {
+    if (::lseek(sys.In, 0, SEEK_SET) != 0 || ::ftruncate(sys.Out, 0) != 0 || ::lseek(sys.Out, 0, SEEK_SET) != 0)
+        return LZERROR_READ;
+    unsigned char buffer[65536];
+    for (;;) {
+        std::size_t got = 0;
+        if (!ReadAll(sys.In, buffer, sizeof buffer, got))
+            return LZERROR_READ;
+        if (got == 0)
+            return static_cast<long>(sys.Written);
+        if (!WriteAll(sys.Out, buffer, got))
+            return LZERROR_WRITE;
+        sys.Written += got;
+    }
+}
+
+} // namespace
+
+int LZStart() { return 1; }
+
+void LZDone() {}
+
+int LZOpenFile(const fs::path& path, unsigned style) {
+    LzFile file;
+    file.Path = path;
+    if ((style & OF_CREATE) == 0) {
+        file.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.Fd < 0)
+            return LZERROR_BADINHANDLE;
+        struct stat info {};
+        if (::fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(file.Fd);
+            return LZERROR_BADINHANDLE;
+        }
+    } else {
+        file.Output = true;
+        // DOS knows a program by its name; the host wants the bit as well.
+        const mode_t mode = EndsWithExe(path.filename().string()) ? 0777 : 0666;
+        const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+        for (int attempt = 0; attempt < 100 && file.Fd < 0; ++attempt) {
+            file.Temporary = dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                    std::to_string(NextHandle) + "." + std::to_string(attempt));
+            file.Fd = ::open(file.Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (file.Fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (file.Fd < 0)
+            return LZERROR_BADOUTHANDLE;
+    }
+    const int handle = NextHandle++;
+    Files.emplace(handle, std::move(file));
+    return handle;
+}
+
+long CopyLZFile(int source, int destination) {
+    auto in = Files.find(source);
+    if (in == Files.end() || in->second.Output)
+        return LZERROR_BADINHANDLE;
+    auto out = Files.find(destination);
+    if (out == Files.end() || !out->second.Output || out->second.Temporary.empty())
+        return LZERROR_BADOUTHANDLE;
+
+    FdSystem sys{};
+    sys.Sys = mspack_system{SysOpen, SysClose, SysRead, SysWrite, SysSeek, SysTell, SysMessage, SysAlloc, SysFree,
+                            SysCopy, nullptr};
+    sys.In = in->second.Fd;
+    sys.Out = out->second.Fd;
+
+    unsigned char head[8] = {};
+    const ssize_t n = ::pread(sys.In, head, sizeof head, 0);
+    if (n < 0)
+        return LZERROR_READ;
+    const bool compressed = n == 8 && (std::memcmp(head, SzddSignature, 8) == 0 ||
+                                       std::memcmp(head, QBasicSignature, 8) == 0);
+    const long result = compressed ? Expand(sys) : CopyPlain(sys);
+    if (result < 0)
+        return result;
+
+    LzFile& target = out->second;
+    if (::fsync(target.Fd) != 0 || ::rename(target.Temporary.c_str(), target.Path.c_str()) != 0)
+        return LZERROR_WRITE;
+    target.Temporary.clear();
+    return result;
+}
+
+void LZClose(int handle) {
+    auto it = Files.find(handle);
+    if (it == Files.end())
+        return;
+    ::close(it->second.Fd);
+    if (!it->second.Temporary.empty())
+        ::unlink(it->second.Temporary.c_str()); // never finished: leave nothing behind
+    Files.erase(it);
+}
+
+bool ExpandFile(const fs::path& source, const fs::path& destination) {
+    LZStart();
+    const int in = LZOpenFile(source, OF_READ);
+    if (in < 0) {
+        LZDone();
+        return false;
+    }
+    const int out = LZOpenFile(destination, OF_CREATE);
+    long result = LZERROR_BADOUTHANDLE;
+    if (out >= 0) {
+        result = CopyLZFile(in, out);
+        LZClose(out);
+    }
+    LZClose(in);
+    LZDone();
+    return result >= 0;
+}
+
+} // namespace porchlit

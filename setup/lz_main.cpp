@@ -1,0 +1,30 @@
+// porchlit-lz: makes the installer medium's compressed files and expands
+// them the way the installer does.
+#include "setup/lz_expand.h"
+#include "setup/szdd_compress.h"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 4 || (std::strcmp(argv[1], "compress") != 0 && std::strcmp(argv[1], "expand") != 0)) {
+        std::cerr << "usage: porchlit-lz compress IN OUT\n"
+                     "       porchlit-lz expand IN OUT\n";
+        return 1;
+    }
+    if (std::strcmp(argv[1], "compress") == 0) {
+        std::string error;
+        if (!porchlit::CompressFile(argv[2], argv[3], error)) {
+            std::cerr << "porchlit-lz: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (!porchlit::ExpandFile(argv[2], argv[3])) {
+        std::cerr << "porchlit-lz: cannot expand " << argv[2] << " into " << argv[3]
+                  << " (unreadable or damaged input, or the output cannot be written)\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "setup/my_window.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+namespace porchlit {
+
+namespace {
+
+// Bitmap resources are named without regard to case; they are stored under
+// the upper-case name.
+QPixmap LoadBitmap(const QString& name) { return QPixmap(QStringLiteral(":/setup/") + name.toUpper() + ".png"); }
+
+QFont DialogFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(13);
+    return font;
+}
+
+const QColor Yellow(255, 255, 0);
+
+} // namespace
+
+MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK callBackInstance, QWidget* parent)
+    : QDialog(parent, parent ? Qt::Widget : Qt::Window) {
+    Logic = std::make_unique<Installer>(drives, *this, std::move(moduleFileName), callBackInstance);
+    setFont(DialogFont());
+
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setGeometry(256, 100, 384, 24);
+    QPalette yellowText = StatusLine->palette();
+    yellowText.setColor(QPalette::WindowText, Yellow);
+    StatusLine->setPalette(yellowText);
+
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(356, 136, 80, 24);
+    Cancel->setDefault(true); // Enter cancels
+
+    Install = new QPushButton(QStringLiteral("Install"), this);
+    Install->setObjectName(QStringLiteral("Install"));
+    Install->setGeometry(256, 136, 80, 24);
+    Install->setAutoDefault(false); // even with the focus, Enter stays Cancel's
+
+    connect(Cancel, &QPushButton::clicked, this, &MyWindow::CmCancel);
+    connect(Install, &QPushButton::clicked, this, &MyWindow::CmInstall);
+    Cancel->setFocus();
+
+    Logic->SetupWindow();
+}
+
+MyWindow::~MyWindow() = default;
+
+QString MyWindow::Line(int i) {
+    static const char* const lines[10] = {
+        "Porchlit - Version 3.10",
+        "Open-house flyers with a comparison of loan programs",
+        "for real-estate agents and mortgage bankers.",
+        "",
+        "Install copies Porchlit into a directory of your choice,",
+        "makes its flyer files (.PLT) open with it and offers a",
+        "Vorlane program group on your desktop menu.",
+        "",
+        "Cancel leaves without changing anything.",
+        "Vorlane",
+    };
+    return i >= 0 && i < 10 ? QString::fromLatin1(lines[i]) : QString();
+}
+
+void MyWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawPixmap(64, 64, LoadBitmap(QStringLiteral("VorlaneLogo")));
+    painter.setPen(Yellow);
+    painter.setBackground(Qt::black);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < 10; ++i)
+        painter.drawText(64, 176 + 16 * i + metrics.ascent(), Line(i));
+}
+
+void MyWindow::reject() { CmCancel(); }
+
+void MyWindow::CmCancel() {
+    // The frame goes with its client, and the installer with the frame.
+    if (QWidget* frame = window(); frame != this)
+        frame->close();
+    else
+        close();
+}
+
+void MyWindow::CmInstall() {
+    if (Logic->CmInstall())
+        CmCancel();
+}
+
+int MyWindow::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+    QMessageBox box(this);
+    box.setWindowTitle(caption.empty() ? QStringLiteral("Error") : QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (style & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon);
+    }
+    if ((style & 0x0F) == MB_YESNO) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text) {
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(text));
+    dialog.setOkButtonText(QStringLiteral("&OK"));
+    dialog.setCancelButtonText(QStringLiteral("&Cancel"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = dialog.textValue().toStdString();
+    return true;
+}
+
+void MyWindow::SetStatusLine(const std::string& text) {
+    StatusLine->setText(QString::fromStdString(text));
+    StatusLine->repaint(); // the copy runs before the event loop gets back
+}
+
+} // namespace porchlit

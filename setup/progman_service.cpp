@@ -1,0 +1,173 @@
+#include "setup/progman_service.h"
+
+#include "setup/desktop_files.h"
+#include "setup/drive_table.h"
+
+#include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace porchlit {
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Command {
+    std::string Name;
+    std::vector<std::string> Args;
+};
+
+// "[Name(a,b)][Other("c,d")]": arguments part at commas; a quoted argument
+// may hold commas, brackets and parentheses.
+std::optional<std::vector<Command>> Parse(const std::string& text) {
+    std::vector<Command> commands;
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+    };
+    for (skipBlanks(); i < text.size(); skipBlanks()) {
+        if (text[i++] != '[')
+            return std::nullopt;
+        Command command;
+        while (i < text.size() && text[i] != '(' && text[i] != ']')
+            command.Name += text[i++];
+        if (i < text.size() && text[i] == '(') {
+            ++i;
+            std::string arg;
+            bool quoted = false, closed = false;
+            while (i < text.size() && !closed) {
+                const char c = text[i++];
+                if (c == '"')
+                    quoted = !quoted;
+                else if (!quoted && c == ',')
+                    command.Args.push_back(std::exchange(arg, {}));
+                else if (!quoted && c == ')')
+                    closed = true;
+                else
+                    arg += c;
+            }
+            if (!closed)
+                return std::nullopt;
+            command.Args.push_back(arg);
+        }
+        if (i >= text.size() || text[i++] != ']')
+            return std::nullopt;
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+// A name fit for a file and a category: letters, digits and dashes.
+std::string Id(const std::string& name) {
+    std::string id;
+    for (char c : name)
+        id += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return id.empty() ? std::string("group") : id;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A one-line value of a desktop entry (Name=...).
+std::string EntryValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n' || c == '\r')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool ProgmanService::Connect(const std::string& topic) { return SameText(topic, "PROGMAN"); }
+
+bool ProgmanService::Execute(const std::string&, const std::string& command) {
+    auto commands = Parse(command);
+    if (!commands)
+        return false;
+    for (const auto& c : *commands) {
+        bool ok = false;
+        if (SameText(c.Name, "CreateGroup") && !c.Args.empty() && !c.Args[0].empty())
+            ok = CreateGroup(c.Args[0]);
+        else if (SameText(c.Name, "AddItem") && c.Args.size() >= 2)
+            ok = AddItem(c.Args[0], c.Args[1]);
+        else if (SameText(c.Name, "ShowGroup"))
+            ok = true;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool ProgmanService::CreateGroup(const std::string& name) {
+    const std::string id = Id(name);
+    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
+    const std::string menu = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                             "<Menu>\n"
+                             "  <Name>Applications</Name>\n"
+                             "  <Menu>\n"
+                             "    <Name>" + XmlText(name) + "</Name>\n"
+                             "    <Directory>" + Lower(id) + ".directory</Directory>\n"
+                             "    <Include>\n"
+                             "      <Category>X-" + id + "</Category>\n"
+                             "    </Include>\n"
+                             "  </Menu>\n"
+                             "</Menu>\n";
+    if (!WriteFileAtomically(XdgDataHome() / "desktop-directories" / (Lower(id) + ".directory"), directory) ||
+        !WriteFileAtomically(XdgConfigHome() / "menus" / "applications-merged" / (Lower(id) + ".menu"), menu))
+        return false;
+    Group = name;
+    return true;
+}
+
+bool ProgmanService::AddItem(const std::string& commandLine, const std::string& name) {
+    // Our items' command lines are a program's path and nothing more.
+    if (Group.empty())
+        return false;
+    auto program = Drives.HostPath(commandLine);
+    if (!program)
+        return false;
+    const std::string group = Id(Group);
+    const std::string entry = "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=" + EntryValue(name.empty() ? program->filename().string() : name) + "\n"
+                              "Exec=" + ExecArgument(program->string()) + "\n"
+                              "Categories=X-" + group + ";\n"
+                              "Terminal=false\n";
+    return WriteFileAtomically(XdgDataHome() / "applications" / (Lower(group + "-" + Id(name)) + ".desktop"),
+                               entry);
+}
+
+} // namespace porchlit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "setup/dde.h"
+
+#include <string>
+
+namespace porchlit {
+
+class DriveTable;
+
+// The program-group service under the name "PROGMAN": [CreateGroup(name)]
+// makes a desktop menu folder (a .directory file and a merged menu), and
+// [AddItem(program,name)] puts a launcher for the program into it.
+// ShowGroup is accepted and does nothing; other commands are refused.
+class ProgmanService : public DdeService {
+public:
+    explicit ProgmanService(const DriveTable& drives) : Drives(drives) {}
+    bool Connect(const std::string& topic) override;
+    bool Execute(const std::string& topic, const std::string& command) override;
+
+private:
+    bool CreateGroup(const std::string& name);
+    bool AddItem(const std::string& commandLine, const std::string& name);
+
+    const DriveTable& Drives;
+    std::string Group; // the group the next item goes into
+};
+
+} // namespace porchlit

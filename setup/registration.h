@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace porchlit {
+
+class DriveTable;
+
+// The registration database, kept as REGEDIT4 text in the user's
+// configuration ($XDG_CONFIG_HOME/porchlit/classes.reg). Keys compare
+// without regard to case; each call reads and writes the file whole.
+using HKEY = std::uintptr_t;
+inline constexpr HKEY HKEY_CLASSES_ROOT = 1;
+inline constexpr unsigned long REG_SZ = 1;
+inline constexpr long ERROR_SUCCESS = 0;
+inline constexpr long ERROR_CANTWRITE = 1013;
+
+std::filesystem::path RegistrationStorePath();
+
+long RegCreateKey(HKEY key, const char* subKey, HKEY* result);
+// Sets the default value of `subKey` below `key` (created when missing).
+long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* data, unsigned long length);
+long RegCloseKey(HKEY key);
+// The default value of a key, for whoever reads the store back.
+std::optional<std::string> RegQueryValue(HKEY key, const char* subKey);
+
+// Registers the document type: ".PLT" = "Porchlit" and the open command
+// "<destination>\porchlit.exe %1"; then tells the desktop (a MIME type for
+// *.plt and a launcher that opens such files with the installed program).
+void RegisterFileType(const std::string& destination, const DriveTable& drives);
+
+// The desktop's side of the registration, for the installed program's host path.
+bool DeliverFileType(const std::filesystem::path& program);
+
+} // namespace porchlit
