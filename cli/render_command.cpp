@@ -110,7 +110,8 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
                                  QStringLiteral("[DOCUMENT.plt ...]"));
 
     ParseResult result;
-    result.HelpText = parser.helpText();
+    // With no application object yet, Qt names the program "<executable_name>".
+    result.HelpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("porchlit-render"));
     auto fail = [&](const QString& error) {
         result.Status = ParseStatus::UsageError;
         result.Error = error;
