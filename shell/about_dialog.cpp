@@ -1,0 +1,72 @@
+#include "shell/about_dialog.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+
+#include "resources/about_template.h"
+#include "resources/images.h"
+
+namespace porchlit {
+
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), Logo(LoadBitmap(LogoBitmapId)) {
+    const AboutTemplate& t = AboutDialogTemplate;
+    setWindowTitle(Text(t.Caption));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    // Black box, yellow statics; the button keeps its own look.
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    setFixedSize(DialogUnits(t.Width, t.Height));
+    const QSize pos = DialogUnits(t.Ok.X, t.Ok.Y);
+    const QSize size = DialogUnits(t.Ok.Width, t.Ok.Height);
+    auto* ok = new QPushButton(Text(t.Ok.Text), this);
+    ok->setGeometry(pos.width(), pos.height(), size.width(), size.height());
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QSize AboutDialog::DialogUnits(int x, int y) const {
+    // A dialog unit is a quarter of the font's average character width
+    // across and an eighth of its height down.
+    const QFontMetrics metrics(font());
+    const int average = metrics.horizontalAdvance(
+                            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    return {x * average / 4, y * metrics.height() / 8};
+}
+
+QString AboutDialog::Line(int i) {
+    return i >= 0 && i < static_cast<int>(AboutLines.size()) ? Text(AboutLines[static_cast<std::size_t>(i)])
+                                                              : QString();
+}
+
+void AboutDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawImage(10, 10, Logo);
+    painter.setPen(QColor(255, 255, 0));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::black);
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < static_cast<int>(AboutLines.size()); ++i) {
+        const AboutLinePos at = AboutLinePosition(i);
+        // (x, y) is the top of the line.
+        painter.drawText(at.X, at.Y + metrics.ascent(), Line(i));
+    }
+}
+
+} // namespace porchlit

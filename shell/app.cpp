@@ -1,0 +1,140 @@
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+
+#include "flyer/settings.h"
+#include "resources/commands.h"
+#include "resources/images.h"
+#include "shell/about_dialog.h"
+#include "shell/client.h"
+#include "shell/frame.h"
+#include "shell/help_viewer.h"
+
+namespace porchlit {
+
+int NormalizeShowCommand(int showCommand) {
+    if (showCommand != SW_HIDE && showCommand != SW_SHOWMINNOACTIVE)
+        return SW_SHOWNORMAL;
+    return showCommand;
+}
+
+App::App(int argc, char** argv, AppOptions options)
+    : Settings(options.SettingsFile.empty() ? SettingsPath() : options.SettingsFile), HelpPath(options.HelpFile) {
+    if (argc >= 2 && argv && argv[1])
+        StartupFile = std::string(argv[1]);
+    HelpEngine = [this](unsigned command, unsigned long data) { return Viewer()->Request(command, data); };
+}
+
+App::~App() {
+    // Document windows go before the objects they use.
+    Main.reset();
+    HelpWindow.reset();
+}
+
+HelpViewer* App::Viewer() {
+    if (!HelpWindow)
+        HelpWindow = std::make_unique<HelpViewer>(HelpPath.isEmpty() ? HelpViewer::DefaultHelpPath() : HelpPath);
+    return HelpWindow.get();
+}
+
+void App::InitMainWindow() {
+    auto* client = new Client(*this);
+    MdiClient = client;
+    Main = std::make_unique<Frame>(*this, client);
+    client->SetupWindow();
+}
+
+void App::InitInstance(int showCommand) {
+    if (!Main)
+        InitMainWindow();
+    switch (NormalizeShowCommand(showCommand)) {
+    case SW_HIDE:
+        break;
+    case SW_SHOWMINNOACTIVE:
+        Main->setAttribute(Qt::WA_ShowWithoutActivating);
+        Main->showMinimized();
+        break;
+    default:
+        Main->show();
+        break;
+    }
+    Main->setAcceptDrops(true);
+    if (StartupFile)
+        MdiClient->OpenDocument(&*StartupFile);
+}
+
+int App::Run() {
+    // The help viewer may still be open when the frame closes; the program
+    // ends with its main window all the same.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!Main)
+        InitMainWindow();
+    connect(Main.get(), &Frame::Closed, qApp, &QCoreApplication::quit);
+    InitInstance();
+    return QApplication::exec();
+}
+
+bool App::Handles(int command) {
+    return command == CM_HELPCONTENTS || command == CM_HELPSEARCH || command == CM_HELPUSING ||
+           command == CM_HELPABOUT;
+}
+
+void App::Command(int command) {
+    switch (command) {
+    case CM_HELPCONTENTS:
+        CmHelpContents();
+        break;
+    case CM_HELPSEARCH:
+        CmHelpSearch();
+        break;
+    case CM_HELPUSING:
+        CmHelpUsing();
+        break;
+    case CM_HELPABOUT:
+        CmHelpAbout();
+        break;
+    default:
+        break;
+    }
+}
+
+bool App::ShowHelp(unsigned command, unsigned long data) {
+    HelpUsed = HelpEngine && HelpEngine(command, data) ? 1 : 0;
+    return HelpUsed != 0;
+}
+
+void App::CmHelpContents() { ShowHelp(HELP_INDEX, 0); }
+void App::CmHelpSearch() { ShowHelp(HELP_PARTIALKEY, 0); }
+void App::CmHelpUsing() { ShowHelp(HELP_HELPONHELP, 0); }
+
+void App::CmHelpAbout() {
+    AboutDialog about(Main.get());
+    about.exec();
+}
+
+bool App::CanClose() {
+    if (MdiClient && !MdiClient->CanCloseAll())
+        return false;
+    if (HelpUsed && HelpEngine)
+        HelpEngine(HELP_QUIT, 0);
+    return true;
+}
+
+void App::DropFiles(const QStringList& paths, QPoint point, bool inClient) {
+    FileDropList drops;
+    drops.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        drops.push_back(TFileDrop{QFile::encodeName(path).toStdString(), point, inClient});
+    OpenDroppedFiles(drops);
+}
+
+void App::OpenDroppedFiles(const FileDropList& drops) {
+    if (!Main || !MdiClient)
+        return;
+    for (const TFileDrop& drop : drops)
+        MdiClient->OpenDocument(&drop.FilePath);
+}
+
+} // namespace porchlit

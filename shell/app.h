@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/file_data.h"
+
+class QPrinter;
+class QWidget;
+
+namespace porchlit {
+
+class Client;
+class Frame;
+class HelpViewer;
+
+// One dropped file, as the shell reported it.
+struct TFileDrop {
+    std::string FilePath;
+    QPoint DropPoint;
+    bool DroppedInClient = false;
+};
+using FileDropList = std::vector<TFileDrop>;
+
+// Where the program finds its files; tests point them elsewhere.
+struct AppOptions {
+    std::filesystem::path SettingsFile; // empty: PORCHLIT.INI beside the program
+    QString HelpFile;                   // empty: porchlit.hlp beside the program
+};
+
+// The application: start-up, the main window, help, the About box, the
+// objects every document shares, and the close at the end.
+class App : public QObject {
+    Q_OBJECT
+public:
+    // argv[1], when given, is the document to open; further arguments are ignored.
+    App(int argc, char** argv, AppOptions options = {});
+    ~App() override;
+
+    std::optional<std::string> StartupFile;
+    int HelpUsed = 0;
+    OpenSaveData FileData;
+    Client* MdiClient = nullptr;
+    // The printer, made when printing first needs it.
+    std::unique_ptr<QPrinter> Printer;
+
+    // Builds the Client and the frame with its menus, tool bar and status bar.
+    void InitMainWindow();
+    // Shows the frame (normal size unless asked to start minimised without
+    // activation), registers it for drops and opens the start-up file.
+    void InitInstance(int showCommand = 1);
+    // InitInstance and the message loop; the exit code.
+    int Run();
+
+    Frame* MainWindow() const { return Main.get(); }
+    const std::filesystem::path& SettingsFile() const { return Settings; }
+
+    // Help requests (HELP_CONTEXT with a context, HELP_INDEX, ...); the
+    // result is kept in HelpUsed and returned.
+    bool ShowHelp(unsigned command, unsigned long data);
+    // What carries a help request out; tests replace it.
+    std::function<bool(unsigned, unsigned long)> HelpEngine;
+    HelpViewer* Viewer();
+
+    // The commands the App answers: Help and About.
+    static bool Handles(int command);
+    void Command(int command);
+
+    void CmHelpContents();
+    void CmHelpSearch();
+    void CmHelpUsing();
+    void CmHelpAbout();
+
+    // The main window's close query: every document window first, then the
+    // help viewer is told to quit if it was used.
+    bool CanClose();
+
+    // Files dropped on the frame or the MDI area.
+    void DropFiles(const QStringList& paths, QPoint point, bool inClient);
+    void OpenDroppedFiles(const FileDropList& drops);
+
+private:
+    std::filesystem::path Settings;
+    QString HelpPath;
+    std::unique_ptr<Frame> Main;
+    std::unique_ptr<HelpViewer> HelpWindow;
+};
+
+// Show commands: a request to start maximised or minimised-and-active opens
+// a normal window; minimised-without-activation and hidden stay as asked.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+int NormalizeShowCommand(int showCommand);
+
+} // namespace porchlit

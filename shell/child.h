@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <string>
+
+#include "flyer/flyer_record.h"
+
+namespace porchlit {
+
+class Client;
+class PLWindow;
+
+// One document window: it owns its flyer record, the document's state and
+// the view that shows it.
+class Child : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // The record starts from the settings file's defaults.
+    Child(Client& client, const QString& caption);
+    ~Child() override;
+
+    FlyerRecord Record{};
+    DocumentState State;
+
+    PLWindow* View() const { return ViewWindow; }
+
+    // A document's name is its caption; for a document with a file, the
+    // caption is exactly its path, kept here in the file system's bytes.
+    const std::string& Path() const { return FilePath; }
+    void SetPath(const std::string& path);
+
+    // Asks before a changed document is closed; true to let it go.
+    bool CanClose();
+    // Closes without asking again (the question was asked and answered).
+    void CloseApproved();
+    bool IsClosing() const { return Closing; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    PLWindow* ViewWindow;
+    std::string FilePath;
+    bool Approved = false;
+    bool Closing = false;
+};
+
+} // namespace porchlit

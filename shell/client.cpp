@@ -1,0 +1,499 @@
+#include "shell/client.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/dialog_commands.h"
+#include "dialogs/message_box.h"
+#include "flyer/document.h"
+#include "flyer/settings.h"
+#include "resources/commands.h"
+#include "shell/app.h"
+#include "shell/child.h"
+#include "shell/command_event.h"
+#include "shell/pl_window.h"
+
+namespace porchlit {
+
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString Caption(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+// Rows (or columns) of a tiling: up to three windows share one direction,
+// more make a near-square grid.
+int Lines(int windows) { return windows <= 3 ? windows : static_cast<int>(std::ceil(std::sqrt(windows))); }
+
+} // namespace
+
+std::uint16_t& IncludeFlag(FlyerRecord& record, int command) {
+    switch (command) {
+    case CM_INCLUDETITLE:
+        return record.IncludeTitle;
+    case CM_INCLUDEREALTOR:
+        return record.IncludeRealtor;
+    case CM_INCLUDEDISCLAIMER:
+        return record.IncludeDisclaimer;
+    case CM_INCLUDESPECIAL:
+        return record.IncludeSpecial;
+    default:
+        return record.IncludeFootnote;
+    }
+}
+
+Client::Client(App& app) : Application(app) {
+    setBackground(palette().brush(QPalette::Dark));
+    setActivationOrder(QMdiArea::CreationOrder);
+    connect(this, &QMdiArea::subWindowActivated, this, &Client::CommandsChanged);
+}
+
+Client::~Client() = default;
+
+void Client::SetupWindow() {
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    OwnerName.clear();
+    OwnerCompany.clear();
+    const OwnerInfo owner = ReadOwner(SettingsFile());
+    OwnerName = owner.Name.substr(0, OwnerNameMax);
+    OwnerCompany = owner.Company.substr(0, OwnerCompanyMax);
+}
+
+const std::filesystem::path& Client::SettingsFile() const { return Application.SettingsFile(); }
+
+// ---- dispatch ------------------------------------------------------------------
+
+bool Client::Handles(int command) {
+    return (command >= CM_FILENEW && command <= CM_FILEPRINT) ||
+           (command >= CM_EDITPROPERTY && command <= CM_EDITSPECIALAD) || IsIncludeCommand(command) ||
+           IsFontCommand(command) || IsViewCommand(command) ||
+           (command >= CM_CASCADECHILDREN && command <= CM_CLOSECHILDREN);
+}
+
+void Client::Command(int command) {
+    switch (command) {
+    case CM_FILENEW:
+        CmFileNew();
+        break;
+    case CM_FILEOPEN:
+        CmFileOpen();
+        break;
+    case CM_FILECLOSE:
+        CmFileClose();
+        break;
+    case CM_FILESAVE:
+        CmFileSave();
+        break;
+    case CM_FILESAVEAS:
+        CmFileSaveAs();
+        break;
+    case CM_FILESAVEINI:
+        CmFileSaveIni();
+        break;
+    case CM_FILEPRINTSETUP:
+        CmFilePrintSetup();
+        break;
+    case CM_FILEPRINT:
+        CmFilePrint();
+        break;
+    case CM_EDITPROPERTY:
+        CmEditProperty();
+        break;
+    case CM_EDITLOANPROGRAMS:
+        CmEditLoanPrograms();
+        break;
+    case CM_EDITSPECIALAD:
+        CmEditSpecialAd();
+        break;
+    case CM_CASCADECHILDREN:
+        CmCascade();
+        break;
+    case CM_TILECHILDREN:
+        CmTileVertical();
+        break;
+    case CM_TILECHILDRENHORIZ:
+        CmTileHorizontal();
+        break;
+    case CM_ARRANGEICONS:
+        CmArrangeIcons();
+        break;
+    case CM_CLOSECHILDREN:
+        CmCloseAll();
+        break;
+    default:
+        if (IsIncludeCommand(command))
+            CmInclude(command);
+        else if (IsFontCommand(command))
+            CmFont(command);
+        else if (IsViewCommand(command))
+            CmView(command);
+        else
+            return;
+    }
+    emit CommandsChanged();
+}
+
+CommandState Client::Enable(int command) const {
+    if (command == CM_FILENEW || command == CM_FILEOPEN)
+        return {true, std::nullopt};
+    if (command == CM_FILEPRINTSETUP || command == CM_FILEPRINT)
+        return CmPrintEnable();
+    if (IsIncludeCommand(command))
+        return CmIncludeEnable(command);
+    if (IsViewCommand(command))
+        return CmViewEnable(command);
+    if (command >= CM_CASCADECHILDREN && command <= CM_CLOSECHILDREN)
+        return CmChildrenEnable();
+    return CmDocumentEnable();
+}
+
+bool Client::event(QEvent* event) {
+    if (event->type() == CommandEvent::EventType()) {
+        Command(static_cast<CommandEvent*>(event)->Id);
+        return true;
+    }
+    return QMdiArea::event(event);
+}
+
+// ---- document windows ------------------------------------------------------------
+
+Child* Client::ActiveChild() const {
+    auto* child = qobject_cast<Child*>(currentSubWindow());
+    return child && !child->IsClosing() ? child : nullptr;
+}
+
+QList<Child*> Client::Children() const {
+    QList<Child*> children;
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<Child*>(window); child && !child->IsClosing())
+            children << child;
+    return children;
+}
+
+Child* Client::MakeDocumentWindow(const QString& caption) {
+    Child* active = ActiveChild();
+    const bool maximize = active && active->isMaximized();
+    auto* child = new Child(*this, caption);
+    addSubWindow(child);
+    connect(child, &QObject::destroyed, this, &Client::CommandsChanged, Qt::QueuedConnection);
+    if (maximize) {
+        child->showMaximized();
+    } else {
+        // Like a new window anywhere on the desk: a good part of the area,
+        // each one a step down and to the right of the one before.
+        const QSize area = viewport()->size();
+        const int step = 24 * static_cast<int>((Children().size() - 1) % 8);
+        child->resize(std::max(360, area.width() * 3 / 4), std::max(280, area.height() * 3 / 4));
+        child->move(step % std::max(1, area.width() / 3), step % std::max(1, area.height() / 3));
+        child->show();
+    }
+    setActiveSubWindow(child);
+    return child;
+}
+
+void Client::CmFileNew() {
+    const int number = DocumentCount++;
+    MakeDocumentWindow(QStringLiteral("Document - %1").arg(number));
+}
+
+void Client::OpenDocument(const std::string* path) {
+    OpenSaveData& data = Application.FileData;
+    if (path)
+        data.FileName = *path;
+    const std::string name = data.FileName;
+
+    FlyerRecord record{};
+    ReadSettings(record, SettingsFile());
+    DocumentState state;
+    switch (LoadDocument(name, record, state)) {
+    case LoadResult::CannotOpen:
+        MessageBox(this, Text(CannotOpenText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    case LoadResult::WrongSize:
+        MessageBox(this, Text(WrongSizeText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    case LoadResult::Ok:
+        break;
+    }
+    Child* child = MakeDocumentWindow(Caption(name));
+    child->SetPath(name);
+    child->Record = record;
+    child->State.Untitled = 0;
+    child->State.Dirty = 0;
+    child->View()->Invalidate();
+    emit CommandsChanged();
+}
+
+void Client::CmFileOpen() {
+    Application.FileData.FileName.clear();
+    if (RunFileDialog(FileDialogKind::Open, this, Application.FileData))
+        OpenDocument(nullptr);
+}
+
+void Client::CmFileClose() {
+    if (Child* child = ActiveChild())
+        child->close();
+}
+
+void Client::CmFileSave() {
+    Child* child = ActiveChild();
+    if (!child)
+        return;
+    if (child->State.Untitled) {
+        CmFileSaveAs();
+        return;
+    }
+    if (WriteDocument(child->Path(), child->Record, child->State) != 0)
+        MessageBox(this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Client::CmFileSaveAs() {
+    Child* child = ActiveChild();
+    if (!child)
+        return;
+    OpenSaveData& data = Application.FileData;
+    if (child->State.Untitled)
+        data.FileName.clear();
+    if (!RunFileDialog(FileDialogKind::SaveAs, this, data))
+        return;
+    const std::string path = data.FileName;
+    if (WriteDocument(path, child->Record, child->State) == 0)
+        child->SetPath(path);
+    else
+        MessageBox(this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Client::CmFileSaveIni() {
+    if (Child* child = ActiveChild())
+        WriteSettings(child->Record, SettingsFile());
+}
+
+// Printing arrives with the printer support; the commands are wired already.
+void Client::CmFilePrintSetup() {}
+void Client::CmFilePrint() {}
+
+namespace {
+
+EditContext ContextFor(Client& client, App& app, Child& child) {
+    QPointer<Child> window(&child);
+    return EditContext{&client, [&app](unsigned command, unsigned long data) { return app.ShowHelp(command, data); },
+                       [window] {
+                           if (window)
+                               window->View()->Invalidate();
+                       }};
+}
+
+} // namespace
+
+void Client::CmEditProperty() {
+    if (Child* child = ActiveChild())
+        porchlit::CmEditProperty(child->Record, child->State, ContextFor(*this, Application, *child));
+}
+
+void Client::CmEditLoanPrograms() {
+    if (Child* child = ActiveChild())
+        porchlit::CmEditLoanPrograms(child->Record, child->State, ContextFor(*this, Application, *child));
+}
+
+void Client::CmEditSpecialAd() {
+    if (Child* child = ActiveChild())
+        porchlit::CmEditSpecialAd(child->Record, child->State, ContextFor(*this, Application, *child));
+}
+
+void Client::CmFont(int command) {
+    if (Child* child = ActiveChild())
+        porchlit::CmFont(command - CM_FONTTITLE, child->Record, child->State, ContextFor(*this, Application, *child));
+}
+
+void Client::CmInclude(int command) {
+    Child* child = ActiveChild();
+    if (!child)
+        return;
+    std::uint16_t& flag = IncludeFlag(child->Record, command);
+    flag = flag ? 0 : 1;
+    child->State.Dirty = 1;
+    child->View()->Invalidate();
+}
+
+void Client::CmView(int command) {
+    Child* child = ActiveChild();
+    if (!child || child->State.ViewMode == command)
+        return;
+    child->State.ViewMode = static_cast<std::uint16_t>(command);
+    const bool pageWidth = command == CM_VIEWPAGEWIDTH;
+    child->View()->SetScroll(pageWidth ? PLWindow::PageWidthRange : 0, pageWidth ? PLWindow::PageWidthStart : 0);
+    child->View()->Invalidate();
+}
+
+// ---- enablers --------------------------------------------------------------------
+
+CommandState Client::CmDocumentEnable() const { return {ActiveChild() != nullptr, std::nullopt}; }
+
+CommandState Client::CmIncludeEnable(int command) const {
+    Child* child = ActiveChild();
+    if (!child)
+        return {false, false};
+    return {true, IncludeFlag(child->Record, command) != 0};
+}
+
+CommandState Client::CmViewEnable(int command) const {
+    Child* child = ActiveChild();
+    if (!child)
+        return {false, false};
+    return {true, child->State.ViewMode == command};
+}
+
+// Until printing is wired up: only a document can be printed.
+CommandState Client::CmPrintEnable() const { return {ActiveChild() != nullptr, std::nullopt}; }
+
+CommandState Client::CmChildrenEnable() const { return {!Children().isEmpty(), std::nullopt}; }
+
+// ---- the Window menu -------------------------------------------------------------
+
+void Client::CmCascade() { cascadeSubWindows(); }
+
+namespace {
+
+// The windows to tile, the active one first; minimised ones stay icons.
+QList<Child*> TileOrder(const Client& client) {
+    QList<Child*> order;
+    const QList<QMdiSubWindow*> stack = client.subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto* child = qobject_cast<Child*>(*it); child && !child->IsClosing() && !child->isMinimized())
+            order << child;
+    return order;
+}
+
+// The area tiles may use: all of it, less a row for icons when there are any.
+QRect TileArea(const Client& client) {
+    QRect area = client.viewport()->rect();
+    for (Child* child : client.Children())
+        if (child->isMinimized()) {
+            area.setBottom(area.bottom() - child->height());
+            break;
+        }
+    return area;
+}
+
+// Lays out n windows in `lines` lines across (side by side) or down, the
+// later lines taking one more window when they do not divide evenly.
+void Tile(const Client& client, bool sideBySide) {
+    QList<Child*> windows = TileOrder(client);
+    if (windows.isEmpty())
+        return;
+    for (Child* child : windows)
+        if (child->isMaximized())
+            child->showNormal();
+    const QRect area = TileArea(client);
+    const int n = static_cast<int>(windows.size());
+    const int lines = Lines(n);
+    int index = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+        for (int k = 0; k < inLine; ++k, ++index) {
+            QRect cell;
+            if (sideBySide) {
+                const int x0 = area.left() + area.width() * line / lines;
+                const int x1 = area.left() + area.width() * (line + 1) / lines;
+                const int y0 = area.top() + area.height() * k / inLine;
+                const int y1 = area.top() + area.height() * (k + 1) / inLine;
+                cell = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+            } else {
+                const int y0 = area.top() + area.height() * line / lines;
+                const int y1 = area.top() + area.height() * (line + 1) / lines;
+                const int x0 = area.left() + area.width() * k / inLine;
+                const int x1 = area.left() + area.width() * (k + 1) / inLine;
+                cell = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+            }
+            windows[index]->setGeometry(cell);
+        }
+    }
+}
+
+} // namespace
+
+void Client::CmTileVertical() { Tile(*this, true); }
+void Client::CmTileHorizontal() { Tile(*this, false); }
+
+void Client::CmArrangeIcons() {
+    // Minimised windows in a row along the bottom, left to right, more rows
+    // upwards when one is full.
+    const QRect area = viewport()->rect();
+    int x = area.left();
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (Child* child : Children()) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        if (rowHeight == 0) {
+            rowHeight = size.height();
+            y -= rowHeight;
+        }
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            x = area.left();
+            y -= rowHeight;
+        }
+        child->move(x, y);
+        x += size.width();
+    }
+}
+
+bool Client::CanCloseAll() {
+    for (Child* child : Children())
+        if (!child->CanClose())
+            return false;
+    return true;
+}
+
+void Client::CmCloseAll() {
+    const QList<Child*> children = Children();
+    for (Child* child : children)
+        if (!child->CanClose())
+            return;
+    for (Child* child : children)
+        child->CloseApproved();
+}
+
+// ---- drops -------------------------------------------------------------------------
+
+void Client::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Client::dragMoveEvent(QDragMoveEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Client::dropEvent(QDropEvent* event) {
+    // Drops here go on to the frame's handler, as if dropped there.
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QWidget* frame = window();
+    const QPoint point = viewport()->mapTo(frame, event->position().toPoint());
+    Application.DropFiles(files, point, frame->rect().contains(point));
+}
+
+} // namespace porchlit

@@ -1,0 +1,312 @@
+#include "shell/frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QUrl>
+
+#include "resources/commands.h"
+#include "resources/images.h"
+#include "resources/menus.h"
+#include "resources/strings.h"
+#include "shell/app.h"
+#include "shell/child.h"
+#include "shell/client.h"
+#include "shell/keyboard_state.h"
+
+namespace porchlit {
+
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The tool bar, left to right; 0 is a gap of six pixels.
+constexpr int ToolBarLayout[] = {CM_FILENEW,          CM_FILEOPEN,      CM_FILESAVE,      0, CM_FILEPRINT,
+                                 0,                   CM_EDITPROPERTY,  CM_EDITLOANPROGRAMS, CM_EDITSPECIALAD,
+                                 0,                   CM_VIEWPAGEWIDTH, CM_VIEWWHOLEPAGE, 0, CM_HELPCONTENTS};
+constexpr int ToolBarGap = 6;
+
+bool IsCheckable(int command) { return IsIncludeCommand(command) || IsViewCommand(command); }
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
+    setWindowTitle(QStringLiteral("Porchlit"));
+    setWindowIcon(LoadIcon(FrameIconId));
+    setCentralWidget(MdiClient);
+
+    for (const MenuResource* menu : {&FrameMenu(), &DocumentMenu()})
+        for (const MenuPopup& popup : menu->Popups)
+            Popups[&popup] = MakePopup(popup);
+    BuildToolBar();
+    BuildStatusBar();
+
+    connect(MdiClient, &Client::CommandsChanged, this, [this] {
+        UpdateMenu();
+        UpdateCommands();
+    });
+    qApp->installEventFilter(this);
+    UpdateMenu();
+    UpdateCommands();
+    resize(900, 700);
+}
+
+Frame::~Frame() { qApp->removeEventFilter(this); }
+
+QAction* Frame::MakeAction(int command, const QString& text) {
+    auto it = Actions.find(command);
+    if (it != Actions.end())
+        return it->second;
+    auto* action = new QAction(text, this);
+    action->setData(command);
+    action->setStatusTip(Text(HintText(command)));
+    action->setCheckable(IsCheckable(command));
+    action->setIconVisibleInMenu(false);
+    connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
+    Actions[command] = action;
+    return action;
+}
+
+QMenu* Frame::MakePopup(const MenuPopup& popup) {
+    auto* menu = new QMenu(Text(popup.Text), this);
+    menu->menuAction()->setStatusTip(Text(LoadString(PopupHintId(popup)).value_or("")));
+    for (const MenuItem& item : popup.Items) {
+        if (item.IsSeparator())
+            menu->addSeparator();
+        else
+            menu->addAction(MakeAction(item.Command, Text(item.Text)));
+    }
+    // Every item is brought up to date before its menu shows; the hint goes
+    // when the menu closes.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        UpdateCommands();
+        if (menu->actions().contains(Action(CM_CLOSECHILDREN)))
+            RefreshWindowList(menu);
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] { statusBar()->clearMessage(); });
+    menu->installEventFilter(this);
+    return menu;
+}
+
+void Frame::BuildToolBar() {
+    Tools = addToolBar(QStringLiteral("Tools"));
+    Tools->setObjectName(QStringLiteral("ToolBar"));
+    Tools->setMovable(false);
+    Tools->setFloatable(false);
+    Tools->setIconSize(QSize(ToolGlyphSize, ToolGlyphSize));
+    Tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Tools->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (int command : ToolBarLayout) {
+        if (command == 0) {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(ToolBarGap);
+            Tools->addWidget(gap);
+            continue;
+        }
+        QAction* action = Action(command);
+        action->setIcon(QIcon(QPixmap::fromImage(LoadBitmap(command))));
+        Tools->addAction(action);
+    }
+}
+
+void Frame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    const char* names[] = {"CAPS", "NUM", "SCRL", "OVR"};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel;
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1String(names[i])) + 12);
+        label->setProperty("indicator", QLatin1String(names[i]));
+        bar->addPermanentWidget(label);
+        IndicatorLabels[i] = label;
+    }
+    UpdateIndicators();
+}
+
+QAction* Frame::Action(int command) const {
+    auto it = Actions.find(command);
+    return it == Actions.end() ? nullptr : it->second;
+}
+
+QMenu* Frame::Popup(const QString& text) const {
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() && action->text() == text)
+            return action->menu();
+    return nullptr;
+}
+
+QString Frame::Hint() const { return statusBar()->currentMessage(); }
+
+// ---- commands -------------------------------------------------------------------
+
+void Frame::Dispatch(int command) {
+    if (command == CM_EXIT)
+        close();
+    else if (App::Handles(command))
+        Application.Command(command);
+    else if (Client::Handles(command))
+        MdiClient->Command(command);
+    UpdateMenu();
+    UpdateCommands();
+}
+
+void Frame::UpdateCommands() {
+    for (auto& [command, action] : Actions) {
+        CommandState state{true, std::nullopt};
+        if (Client::Handles(command))
+            state = MdiClient->Enable(command);
+        action->setEnabled(state.Enabled);
+        if (action->isCheckable())
+            action->setChecked(state.Checked.value_or(false));
+    }
+}
+
+void Frame::UpdateMenu() {
+    const bool documents = !MdiClient->Children().isEmpty();
+    const int wanted = documents ? DocumentMenuId : FrameMenuId;
+    if (wanted == MenuId)
+        return;
+    MenuId = wanted;
+    const MergedMenu merged = MergeMenus(FrameMenu(), documents ? &DocumentMenu() : nullptr);
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (int i = 0; i < merged.Count; ++i)
+        bar->addMenu(Popups.at(merged.Popups[i]));
+}
+
+void Frame::RefreshWindowList(QMenu* menu) {
+    for (QAction* action : WindowList) {
+        menu->removeAction(action);
+        delete action;
+    }
+    WindowList.clear();
+    const QList<Child*> children = MdiClient->Children();
+    if (children.isEmpty())
+        return;
+    WindowList << menu->addSeparator();
+    Child* active = MdiClient->ActiveChild();
+    for (int i = 0; i < children.size() && CM_FIRSTWINDOW + i <= CM_LASTWINDOW; ++i) {
+        Child* child = children[i];
+        QString title = child->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        entry->setData(CM_FIRSTWINDOW + i);
+        entry->setCheckable(true);
+        entry->setChecked(child == active);
+        connect(entry, &QAction::triggered, this, [this, child] {
+            if (MdiClient->Children().contains(child))
+                MdiClient->setActiveSubWindow(child);
+        });
+        WindowList << entry;
+    }
+}
+
+// ---- events ------------------------------------------------------------------------
+
+void Frame::closeEvent(QCloseEvent* event) {
+    if (!Application.CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
+}
+
+bool Frame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Hints of items, popups and buttons; an empty tip clears the message.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(tip.left(static_cast<qsizetype>(HintMaxLength)));
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool Frame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // Over a separator (or nothing) no item is highlighted: no hint.
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            QAction* under = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (!under || under->isSeparator() || IsWindowListCommand(under->data().toInt()))
+                statusBar()->clearMessage();
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A key press passes the filter once per receiver on its way up;
+        // the first widget to get it counts.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (key->key() == Qt::Key_Insert && !key->isAutoRepeat() && watched == target)
+            Overtype = !Overtype;
+        if (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock || key->key() == Qt::Key_ScrollLock ||
+            key->key() == Qt::Key_Insert)
+            UpdateIndicators();
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            UpdateIndicators();
+        break;
+    }
+    case QEvent::ApplicationActivate:
+        UpdateIndicators();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Frame::UpdateIndicators() {
+    const std::optional<LockState> locks = QueryLockState();
+    const bool on[4] = {locks && locks->Caps, locks && locks->Num, locks && locks->Scroll, Overtype};
+    for (int i = 0; i < 4; ++i)
+        if (IndicatorLabels[i])
+            IndicatorLabels[i]->setText(on[i] ? IndicatorLabels[i]->property("indicator").toString() : QString());
+}
+
+QStringList Frame::Indicators() const {
+    QStringList shown;
+    for (QLabel* label : IndicatorLabels)
+        shown << (label ? label->text() : QString());
+    return shown;
+}
+
+void Frame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Frame::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const QPoint point = event->position().toPoint();
+    Application.DropFiles(files, point, rect().contains(point));
+}
+
+} // namespace porchlit

@@ -1,0 +1,195 @@
+#include "shell/pl_window.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "render/flyer_page.h"
+#include "resources/commands.h"
+#include "shell/command_event.h"
+
+namespace porchlit {
+
+namespace {
+
+constexpr int UnitsPerInch = 1440;
+const QColor Background(192, 192, 192);
+
+// Page units to pixels the way a mapping mode does it: scaled, rounded to
+// the nearest pixel.
+int Scale(int units, int pixelsPerInch) {
+    const long long n = static_cast<long long>(units) * pixelsPerInch;
+    const long long half = UnitsPerInch / 2;
+    return static_cast<int>(n >= 0 ? (n + half) / UnitsPerInch : -((-n + half) / UnitsPerInch));
+}
+
+} // namespace
+
+ViewScaleResult ViewScale(int width, int height, int lpx, int lpy, int viewMode) {
+    if (lpx <= 0 || lpy <= 0)
+        lpx = lpy = 96;
+    int e = (2 * width) / 17 + 1;
+    if (viewMode != ViewWholePage)
+        return {e, (e * lpy) / lpx};
+    const int f0 = height / 11 + 1;
+    if (e < f0)
+        return {e, (e * lpy) / lpx};
+    e = (f0 * lpx) / lpy;
+    return {e, f0};
+}
+
+PageRect PageToWindow(const PageRect& rect, ViewScaleResult scale, int scrollOffset) {
+    if (rect.IsEmpty())
+        return {};
+    return {Scale(rect.Left, scale.E), Scale(rect.Top, scale.F) - scrollOffset, Scale(rect.Right, scale.E),
+            Scale(rect.Bottom, scale.F) - scrollOffset};
+}
+
+int HitTest(const std::array<PageRect, FontSlotCount>& rects, int x, int y) {
+    for (int i = 0; i < FontSlotCount; ++i) {
+        const PageRect& r = rects[static_cast<std::size_t>(i)];
+        if (!r.IsEmpty() && r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom)
+            return i;
+    }
+    return -1;
+}
+
+PLWindow::PLWindow(ViewSource source, QWidget* parent) : QAbstractScrollArea(parent), Source(source) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(1);
+    SetScroll(PageWidthRange, PageWidthStart);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette grey = viewport()->palette();
+    grey.setColor(QPalette::Window, Background);
+    viewport()->setPalette(grey);
+    setMinimumSize(48, 48);
+}
+
+void PLWindow::Invalidate() {
+    RenderPending = true;
+    viewport()->update();
+}
+
+void PLWindow::SetScroll(int range, int position) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, range));
+    bar->setValue(std::clamp(position, 0, std::max(0, range)));
+}
+
+int PLWindow::ScrollRange() const { return verticalScrollBar()->maximum(); }
+int PLWindow::ScrollPosition() const { return verticalScrollBar()->value(); }
+
+ViewScaleResult PLWindow::CurrentScale() const {
+    const QSize size = viewport()->size();
+    const int mode = Source.State ? Source.State->ViewMode : ViewPageWidth;
+    return ViewScale(size.width(), size.height(), logicalDpiX(), logicalDpiY(), mode);
+}
+
+void PLWindow::Render() {
+    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+    const qreal ratio = viewport()->devicePixelRatioF();
+    Page = QImage(size * ratio, QImage::Format_RGB32);
+    Page.setDevicePixelRatio(ratio);
+    Page.fill(Background);
+
+    const ViewScaleResult scale = CurrentScale();
+    const int offset = ScrollUnit * ScrollPosition();
+    SectionRects rects{};
+    {
+        QPainter painter(&Page);
+        // 1440 page units to an inch of e by f pixels, moved up by the scroll.
+        painter.setWindow(0, 0, UnitsPerInch, UnitsPerInch);
+        painter.setViewport(0, -offset, scale.E, scale.F);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRect(0, 0, PageWidth, PageHeight));
+        if (Source.Record) {
+            const std::string empty;
+            const std::string& name = Source.OwnerName ? *Source.OwnerName : empty;
+            const std::string& company = Source.OwnerCompany ? *Source.OwnerCompany : empty;
+            rects = RenderFlyer(painter, *Source.Record, FlyerOwner{name, company});
+        }
+    }
+    for (int i = 0; i < FontSlotCount; ++i)
+        Sections[static_cast<std::size_t>(i)] = PageToWindow(rects[static_cast<std::size_t>(i)], scale, offset);
+    HighlightedSection = -1;
+    RenderPending = false;
+    ++Renders;
+}
+
+QRect PLWindow::PixelRect(int section) const {
+    if (section < 0 || section >= FontSlotCount)
+        return {};
+    const PageRect& r = Sections[static_cast<std::size_t>(section)];
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+void PLWindow::UpdateSection(int section) {
+    const QRect r = PixelRect(section);
+    if (!r.isEmpty())
+        viewport()->update(r);
+}
+
+QImage PLWindow::Picture() const {
+    QImage picture = Page;
+    if (HighlightedSection >= 0 && !picture.isNull()) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(PixelRect(HighlightedSection), Qt::white);
+    }
+    return picture;
+}
+
+void PLWindow::paintEvent(QPaintEvent*) {
+    const QSize expected = viewport()->size() * viewport()->devicePixelRatioF();
+    if (RenderPending || Page.size() != expected)
+        Render();
+    QPainter painter(viewport());
+    painter.drawImage(0, 0, Page);
+    if (HighlightedSection >= 0) {
+        // Inverting the section's pixels; the page underneath stays as drawn.
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(PixelRect(HighlightedSection), Qt::white);
+    }
+}
+
+void PLWindow::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / ScrollUnit));
+    Invalidate();
+}
+
+void PLWindow::scrollContentsBy(int, int) { Invalidate(); }
+
+void PLWindow::EvMouseMove(QPoint point) {
+    const int hit = HitTest(Sections, point.x(), point.y());
+    if (HighlightedSection >= 0 && hit != HighlightedSection) {
+        UpdateSection(HighlightedSection);
+        HighlightedSection = -1;
+    }
+    if (hit >= 0 && hit != HighlightedSection) {
+        HighlightedSection = static_cast<std::int16_t>(hit);
+        UpdateSection(hit);
+    }
+}
+
+void PLWindow::EvLButtonDown(QPoint point) {
+    const int hit = HitTest(Sections, point.x(), point.y());
+    if (hit >= 0 && CommandTarget)
+        QCoreApplication::postEvent(CommandTarget, new CommandEvent(FontCommand(hit)));
+}
+
+void PLWindow::mouseMoveEvent(QMouseEvent* event) { EvMouseMove(event->position().toPoint()); }
+
+void PLWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        EvLButtonDown(event->position().toPoint());
+}
+
+} // namespace porchlit
