@@ -1,0 +1,412 @@
+#include "dialogs/font_chooser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "dialogs/message_box.h"
+#include "dialogs/record_edits.h"
+#include "dialogs/template_dialog.h"
+#include "flyer/flyer_record.h"
+
+namespace porchlit {
+
+namespace {
+
+FontChooser& Chooser() {
+    static FontChooser chooser;
+    return chooser;
+}
+
+constexpr std::array<StandardColor, 16> Palette{{
+    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+}};
+
+constexpr std::array<int, 14> ListedSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32};
+
+QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Qt tells apart families of the same name by their foundry: "Name [foundry]".
+QString WithoutFoundry(const QString& family) {
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    QString name = family;
+    name.remove(foundry);
+    return name;
+}
+
+// Family names of the installed TrueType and OpenType (CFF) fonts.
+QSet<QString> OutlineFamilies() {
+    QSet<QString> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcPattern* font = fonts->fonts[i];
+            FcBool scalable = FcFalse;
+            FcChar8* format = nullptr;
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+                continue;
+            if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch)
+                continue;
+            const QByteArray fmt(reinterpret_cast<const char*>(format));
+            if (fmt != "TrueType" && fmt != "CFF")
+                continue;
+            FcChar8* family = nullptr;
+            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n)
+                names.insert(QString::fromUtf8(reinterpret_cast<const char*>(family)));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return names;
+}
+
+QString ResolvedFamily(const QString& face) { return QFontInfo(QFont(face)).family(); }
+
+struct StyleEntry {
+    QString Name;
+    int Weight;
+    bool Italic;
+};
+
+QFont SampleFont(const FontChoice& c) {
+    QFont font(c.FaceName);
+    font.setPointSize(std::clamp(c.PointSize, 1, 200));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(c.Weight, 1, 1000)));
+    font.setItalic(c.Italic);
+    font.setUnderline(c.Underline);
+    font.setStrikeOut(c.Strikeout);
+    return font;
+}
+
+QIcon Swatch(std::uint32_t color) {
+    QPixmap pixmap(24, 12);
+    pixmap.fill(FromColorRef(color));
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 23, 11);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void SetFontChooser(FontChooser chooser) { Chooser() = std::move(chooser); }
+
+bool ChooseFont(QWidget* owner, FontChoice& choice) {
+    if (Chooser())
+        return Chooser()(owner, choice);
+    FontChooserDialog dialog(owner, choice);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return false;
+    choice = dialog.Choice();
+    return true;
+}
+
+QStringList ScalableFaces() {
+    const QSet<QString> outline = OutlineFamilies();
+    QSet<QString> seen;
+    QStringList faces;
+    for (const QString& family : QFontDatabase::families()) {
+        const QString name = WithoutFoundry(family);
+        if (seen.contains(name) || !outline.contains(name) || QFontDatabase::isPrivateFamily(family) ||
+            !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        // The record keeps a face in 31 Windows-1252 characters.
+        if (!FitsAnsi(name) || ToAnsi(name).size() >= sizeof(FontSpec::FaceName))
+            continue;
+        seen.insert(name);
+        faces << name;
+    }
+    faces.sort(Qt::CaseInsensitive);
+    return faces;
+}
+
+std::uint8_t FaceCharSet(const QString& face) {
+    return QFontDatabase::writingSystems(ResolvedFamily(face)).contains(QFontDatabase::Symbol) ? 2 : 0;
+}
+
+std::span<const StandardColor> StandardColors() { return Palette; }
+
+FontChooserDialog::FontChooserDialog(QWidget* parent, const FontChoice& initial) : QDialog(parent), Result(initial) {
+    setWindowTitle(QStringLiteral("Font"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* grid = new QGridLayout(this);
+
+    FaceName = new QLineEdit(this);
+    Faces = new QListWidget(this);
+    auto* faceLabel = new QLabel(QStringLiteral("&Font:"), this);
+    faceLabel->setBuddy(FaceName);
+
+    Styles = new QListWidget(this);
+    auto* styleLabel = new QLabel(QStringLiteral("Font St&yle:"), this);
+    styleLabel->setBuddy(Styles);
+
+    Size = new QLineEdit(this);
+    Size->setValidator(new QIntValidator(0, 999, Size));
+    Sizes = new QListWidget(this);
+    auto* sizeLabel = new QLabel(QStringLiteral("&Size:"), this);
+    sizeLabel->setBuddy(Size);
+    for (int s : ListedSizes)
+        Sizes->addItem(QString::number(s));
+
+    grid->addWidget(faceLabel, 0, 0);
+    grid->addWidget(FaceName, 1, 0);
+    grid->addWidget(Faces, 2, 0);
+    grid->addWidget(styleLabel, 0, 1);
+    grid->addWidget(Styles, 1, 1, 2, 1);
+    grid->addWidget(sizeLabel, 0, 2);
+    grid->addWidget(Size, 1, 2);
+    grid->addWidget(Sizes, 2, 2);
+
+    auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
+    auto* effectsLayout = new QVBoxLayout(effects);
+    Strikeout = new QCheckBox(QStringLiteral("Stri&keout"), effects);
+    Underline = new QCheckBox(QStringLiteral("&Underline"), effects);
+    Colors = new QComboBox(effects);
+    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), effects);
+    colorLabel->setBuddy(Colors);
+    effectsLayout->addWidget(Strikeout);
+    effectsLayout->addWidget(Underline);
+    effectsLayout->addWidget(colorLabel);
+    effectsLayout->addWidget(Colors);
+    grid->addWidget(effects, 3, 0);
+
+    auto* sample = new QGroupBox(QStringLiteral("Sample"), this);
+    auto* sampleLayout = new QVBoxLayout(sample);
+    SampleText = new QLabel(QStringLiteral("AaBbYyZz"), sample);
+    SampleText->setAlignment(Qt::AlignCenter);
+    SampleText->setMinimumSize(200, 80);
+    SampleText->setTextFormat(Qt::PlainText);
+    sampleLayout->addWidget(SampleText);
+    grid->addWidget(sample, 3, 1, 1, 2);
+
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+    Ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    Ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FontChooserDialog::CmOk);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    grid->addWidget(buttons, 0, 3, 3, 1, Qt::AlignTop);
+
+    // Faces, with the record's own face under its own name even when it is
+    // not installed and stands for another (Arial drawn as Liberation Sans).
+    QStringList faces = ScalableFaces();
+    if (!initial.FaceName.isEmpty() && !faces.contains(initial.FaceName, Qt::CaseInsensitive)) {
+        faces << initial.FaceName;
+        faces.sort(Qt::CaseInsensitive);
+    }
+    Faces->addItems(faces);
+
+    // Colours: the sixteen, and the record's own when it is none of them.
+    for (const StandardColor& c : Palette)
+        Colors->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue<uint>(c.Color));
+    int colorIndex = Colors->findData(QVariant::fromValue<uint>(initial.Color));
+    if (colorIndex < 0) {
+        Colors->addItem(Swatch(initial.Color), QStringLiteral("Custom"), QVariant::fromValue<uint>(initial.Color));
+        colorIndex = Colors->count() - 1;
+    }
+    Colors->setCurrentIndex(colorIndex);
+
+    Underline->setChecked(initial.Underline);
+    Strikeout->setChecked(initial.Strikeout);
+    Size->setText(QString::number(initial.PointSize));
+    if (auto found = Sizes->findItems(Size->text(), Qt::MatchExactly); !found.isEmpty())
+        Sizes->setCurrentItem(found.first());
+
+    connect(Faces, &QListWidget::currentTextChanged, this, [this](const QString& face) {
+        if (Syncing)
+            return;
+        Syncing = true;
+        FaceName->setText(face);
+        Syncing = false;
+        const QListWidgetItem* style = Styles->currentItem();
+        FillStyles(style ? style->data(Qt::UserRole).toInt() : Result.Weight,
+                   style ? style->data(Qt::UserRole + 1).toBool() : Result.Italic);
+        UpdateSample();
+    });
+    connect(FaceName, &QLineEdit::textEdited, this, &FontChooserDialog::FaceTyped);
+    connect(Styles, &QListWidget::currentRowChanged, this, [this] { UpdateSample(); });
+    connect(Sizes, &QListWidget::currentTextChanged, this, [this](const QString& s) {
+        if (Syncing || s.isEmpty())
+            return;
+        Syncing = true;
+        Size->setText(s);
+        Syncing = false;
+        UpdateSample();
+    });
+    connect(Size, &QLineEdit::textEdited, this, [this](const QString& s) {
+        Syncing = true;
+        const auto found = Sizes->findItems(s, Qt::MatchExactly);
+        Sizes->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+        Syncing = false;
+        UpdateSample();
+    });
+    connect(Underline, &QCheckBox::toggled, this, [this] { UpdateSample(); });
+    connect(Strikeout, &QCheckBox::toggled, this, [this] { UpdateSample(); });
+    connect(Colors, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
+
+    SelectFace(initial.FaceName);
+    FillStyles(initial.Weight, initial.Italic);
+    FaceName->setText(initial.FaceName);
+    UpdateSample();
+    FaceName->setFocus();
+}
+
+bool FontChooserDialog::SelectFace(const QString& face) {
+    const auto found = Faces->findItems(face, Qt::MatchFixedString); // case-insensitive
+    if (found.isEmpty())
+        return false;
+    Faces->setCurrentItem(found.first());
+    Faces->scrollToItem(found.first());
+    return true;
+}
+
+bool FontChooserDialog::SelectStyle(const QString& style) {
+    const auto found = Styles->findItems(style, Qt::MatchFixedString);
+    if (found.isEmpty())
+        return false;
+    Styles->setCurrentItem(found.first());
+    return true;
+}
+
+QString FontChooserDialog::CurrentFace() const {
+    const QListWidgetItem* item = Faces->currentItem();
+    return item ? item->text() : QString();
+}
+
+void FontChooserDialog::FaceTyped(const QString& text) {
+    // Typing a name picks the first face that starts with it.
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < Faces->count(); ++i)
+        if (Faces->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+            Syncing = true;
+            Faces->setCurrentRow(i);
+            Faces->scrollToItem(Faces->item(i));
+            Syncing = false;
+            const QListWidgetItem* style = Styles->currentItem();
+            FillStyles(style ? style->data(Qt::UserRole).toInt() : Result.Weight,
+                       style ? style->data(Qt::UserRole + 1).toBool() : Result.Italic);
+            UpdateSample();
+            return;
+        }
+}
+
+void FontChooserDialog::FillStyles(int weight, bool italic) {
+    // The four every face can be drawn in, then the face's own other weights.
+    std::vector<StyleEntry> entries{{QStringLiteral("Regular"), 400, false},
+                                    {QStringLiteral("Italic"), 400, true},
+                                    {QStringLiteral("Bold"), 700, false},
+                                    {QStringLiteral("Bold Italic"), 700, true}};
+    const QString family = ResolvedFamily(CurrentFace().isEmpty() ? Result.FaceName : CurrentFace());
+    std::vector<StyleEntry> extra;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const int w = QFontDatabase::weight(family, style);
+        const bool i = QFontDatabase::italic(family, style);
+        auto same = [&](const StyleEntry& e) { return e.Weight == w && e.Italic == i; };
+        if (w <= 0 || std::any_of(entries.begin(), entries.end(), same) ||
+            std::any_of(extra.begin(), extra.end(), same))
+            continue;
+        extra.push_back({style, w, i});
+    }
+    std::sort(extra.begin(), extra.end(),
+              [](const StyleEntry& a, const StyleEntry& b) { return std::pair(a.Weight, a.Italic) < std::pair(b.Weight, b.Italic); });
+    entries.insert(entries.end(), extra.begin(), extra.end());
+
+    const bool wasSyncing = std::exchange(Syncing, true);
+    Styles->clear();
+    int select = -1, nearest = 0, nearestDistance = 1 << 20;
+    for (const StyleEntry& e : entries) {
+        auto* item = new QListWidgetItem(e.Name, Styles);
+        item->setData(Qt::UserRole, e.Weight);
+        item->setData(Qt::UserRole + 1, e.Italic);
+        const int row = Styles->count() - 1;
+        if (e.Weight == weight && e.Italic == italic)
+            select = row;
+        const int distance = std::abs(e.Weight - weight) + (e.Italic == italic ? 0 : 10000);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = row;
+        }
+    }
+    Styles->setCurrentRow(select >= 0 ? select : nearest);
+    Syncing = wasSyncing;
+}
+
+void FontChooserDialog::UpdateSample() {
+    FontChoice c;
+    c.FaceName = CurrentFace().isEmpty() ? Result.FaceName : CurrentFace();
+    bool ok = false;
+    const int points = Size->text().toInt(&ok);
+    c.PointSize = ok && points >= MinChooserPoints && points <= MaxChooserPoints ? points : 12;
+    if (const QListWidgetItem* style = Styles->currentItem()) {
+        c.Weight = style->data(Qt::UserRole).toInt();
+        c.Italic = style->data(Qt::UserRole + 1).toBool();
+    }
+    c.Underline = Underline->isChecked();
+    c.Strikeout = Strikeout->isChecked();
+    SampleText->setFont(SampleFont(c));
+    QPalette palette = SampleText->palette();
+    palette.setColor(QPalette::WindowText, FromColorRef(Colors->currentData().toUInt()));
+    SampleText->setPalette(palette);
+}
+
+void FontChooserDialog::CmOk() {
+    bool ok = false;
+    const int points = Size->text().toInt(&ok);
+    if (!ok || points < MinChooserPoints || points > MaxChooserPoints) {
+        MessageBox(this, QStringLiteral("Size must be between %1 and %2 points.").arg(MinChooserPoints).arg(MaxChooserPoints),
+                   QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);
+        Size->setFocus();
+        Size->selectAll();
+        return;
+    }
+    const QString face = CurrentFace();
+    if (face.isEmpty()) {
+        MessageBox(this, QStringLiteral("There is no font with that name.\rChoose a font from the list of fonts."),
+                   QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);
+        FaceName->setFocus();
+        return;
+    }
+    Result.FaceName = face;
+    Result.PointSize = points;
+    if (const QListWidgetItem* style = Styles->currentItem()) {
+        Result.Weight = style->data(Qt::UserRole).toInt();
+        Result.Italic = style->data(Qt::UserRole + 1).toBool();
+    }
+    Result.Underline = Underline->isChecked();
+    Result.Strikeout = Strikeout->isChecked();
+    Result.Color = Colors->currentData().toUInt();
+    Result.CharSet = FaceCharSet(face);
+    accept();
+}
+
+} // namespace porchlit

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace porchlit {
+
+// What the font chooser edits: a face by name, a size in points, a weight
+// (400 regular, 700 bold, others as the face has them), the effects, a
+// colour (0x00BBGGRR) and the face's character set (0, or 2 for symbols).
+struct FontChoice {
+    QString FaceName;
+    int PointSize = 12;
+    int Weight = 400;
+    bool Italic = false;
+    bool Underline = false;
+    bool Strikeout = false;
+    std::uint32_t Color = 0;
+    std::uint8_t CharSet = 0;
+};
+
+// Runs the chooser owned by `owner` on `choice`; true and the new choice
+// on OK, false and `choice` untouched otherwise. Tests install a scripted
+// chooser; an empty one brings back the dialog below.
+using FontChooser = std::function<bool(QWidget* owner, FontChoice& choice)>;
+void SetFontChooser(FontChooser chooser);
+bool ChooseFont(QWidget* owner, FontChoice& choice);
+
+inline constexpr int MinChooserPoints = 8;
+inline constexpr int MaxChooserPoints = 32;
+
+// The faces the chooser offers: scalable TrueType and OpenType faces whose
+// names a record can hold, sorted.
+QStringList ScalableFaces();
+
+// 2 for a symbol face, 0 otherwise. A face that is not installed answers
+// for the face it is mapped to.
+std::uint8_t FaceCharSet(const QString& face);
+
+struct StandardColor {
+    const char* Name;
+    std::uint32_t Color; // 0x00BBGGRR
+};
+// The sixteen colours of the colour list, in its order.
+std::span<const StandardColor> StandardColors();
+
+// Our font chooser: face, style and size lists, underline and strikeout,
+// the colour list and a sample. No Help button.
+class FontChooserDialog final : public QDialog {
+    Q_OBJECT
+public:
+    FontChooserDialog(QWidget* parent, const FontChoice& initial);
+
+    FontChoice Choice() const { return Result; }
+
+    QListWidget* FaceList() const { return Faces; }
+    QLineEdit* FaceEdit() const { return FaceName; }
+    QListWidget* StyleList() const { return Styles; }
+    QLineEdit* SizeEdit() const { return Size; }
+    QListWidget* SizeList() const { return Sizes; }
+    QCheckBox* UnderlineBox() const { return Underline; }
+    QCheckBox* StrikeoutBox() const { return Strikeout; }
+    QComboBox* ColorBox() const { return Colors; }
+    QLabel* Sample() const { return SampleText; }
+    QPushButton* OkButton() const { return Ok; }
+
+    // Picks a face, a style (by its name in the list) or a size as a click would.
+    bool SelectFace(const QString& face);
+    bool SelectStyle(const QString& style);
+
+private:
+    void FillStyles(int weight, bool italic);
+    void FaceTyped(const QString& text);
+    void UpdateSample();
+    void CmOk();
+    QString CurrentFace() const;
+
+    FontChoice Result;
+    QListWidget* Faces;
+    QLineEdit* FaceName;
+    QListWidget* Styles;
+    QLineEdit* Size;
+    QListWidget* Sizes;
+    QCheckBox* Underline;
+    QCheckBox* Strikeout;
+    QComboBox* Colors;
+    QLabel* SampleText;
+    QPushButton* Ok;
+    bool Syncing = false;
+};
+
+} // namespace porchlit

@@ -1,0 +1,11 @@
+#include "dialogs/special_dialog.h"
+
+#include "resources/commands.h"
+
+namespace porchlit {
+
+TSpecialDialog::TSpecialDialog(QWidget* parent, FlyerRecord& record, HelpFunction showHelp)
+    : RecordDialog(parent, SpecialAdDialogTemplate(), record, FieldGroup::Special, {IdSpecialAd}, std::move(showHelp),
+                   IdSpecialAdHelp, HelpSpecialAd) {}
+
+} // namespace porchlit

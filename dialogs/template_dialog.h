@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointF>
+#include <QRect>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "resources/dialog_templates.h"
+
+class QPushButton;
+
+namespace porchlit {
+
+// Runs a dialog modally. Tests install a hook instead: it gets the dialog
+// already shown and drives it; a dialog the hook leaves open is cancelled.
+using ModalHook = std::function<void(QDialog&)>;
+void SetModalHook(ModalHook hook); // empty hook: really run the dialogs
+int RunModal(QDialog& dialog);     // QDialog::Accepted or QDialog::Rejected
+
+// Base units of a font: its average character width (over the 52 letters)
+// and its height. A dialog unit is a quarter of the one across and an
+// eighth of the other.
+QPointF DialogBaseUnits(const QFont& font);
+
+// A dialog built from a template. Controls sit where the template puts
+// them, scaled by the dialog font; tab order is resource order; statics
+// with a mnemonic lead to the control after them.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    TemplateDialog(QWidget* parent, const DialogTemplate& dialogTemplate);
+
+    const DialogTemplate& Template() const { return Tpl; }
+
+    // The control with an id (the first one for static ids); nullptr if none.
+    QWidget* Control(int id) const;
+    template <class W> W* ControlAs(int id) const { return qobject_cast<W*>(Control(id)); }
+    // Every control in resource order, alongside its template entry.
+    const std::vector<QWidget*>& Controls() const { return Widgets; }
+
+    // The base units the dialog is laid out in: four dialog units across,
+    // eight down. They are the font's own unless a label would not fit its
+    // box; then the whole dialog grows evenly until every label fits.
+    QPointF BaseUnits() const { return Base; }
+    QRect MapDialogRect(int x, int y, int width, int height) const;
+
+    // Fills the controls, shows the dialog modally and returns IDOK (1) or
+    // IDCANCEL (2). OK first writes the controls back.
+    int Execute();
+
+protected:
+    virtual void SetupWindow() {}  // after the controls are filled, before the dialog shows
+    virtual void TransferIn() {}   // record -> controls
+    virtual void TransferOut() {}  // controls -> record
+    virtual void CmOk();
+
+private:
+    void Build();
+    void Layout();
+    QPointF FittedBaseUnits() const;
+
+    const DialogTemplate& Tpl;
+    std::vector<QWidget*> Widgets;
+    QPointF Base;
+};
+
+} // namespace porchlit
