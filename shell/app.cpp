@@ -11,6 +11,7 @@
 #include "shell/client.h"
 #include "shell/frame.h"
 #include "shell/help_viewer.h"
+#include "shell/printer_check.h"
 
 namespace porchlit {
 
@@ -61,6 +62,10 @@ void App::InitInstance(int showCommand) {
         break;
     }
     Main->setAcceptDrops(true);
+    if (!PrinterWatcher) {
+        PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
+        connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+    }
     if (StartupFile)
         MdiClient->OpenDocument(&*StartupFile);
 }
@@ -123,18 +128,13 @@ bool App::CanClose() {
 }
 
 void App::DropFiles(const QStringList& paths, QPoint point, bool inClient) {
-    FileDropList drops;
-    drops.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths)
-        drops.push_back(TFileDrop{QFile::encodeName(path).toStdString(), point, inClient});
-    OpenDroppedFiles(drops);
+    OpenDroppedFiles(MakeDropList(paths, point, inClient));
 }
 
 void App::OpenDroppedFiles(const FileDropList& drops) {
     if (!Main || !MdiClient)
         return;
-    for (const TFileDrop& drop : drops)
-        MdiClient->OpenDocument(&drop.FilePath);
+    porchlit::OpenDroppedFiles(drops, [this](const std::string& path) { MdiClient->OpenDocument(&path); });
 }
 
 } // namespace porchlit

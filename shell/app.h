@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/file_data.h"
+#include "shell/file_drop.h"
 
 class QPrinter;
 class QWidget;
@@ -22,14 +23,8 @@ namespace porchlit {
 class Client;
 class Frame;
 class HelpViewer;
+class PrinterWatch;
 
-// One dropped file, as the shell reported it.
-struct TFileDrop {
-    std::string FilePath;
-    QPoint DropPoint;
-    bool DroppedInClient = false;
-};
-using FileDropList = std::vector<TFileDrop>;
 
 // Where the program finds its files; tests point them elsewhere.
 struct AppOptions {
@@ -52,6 +47,8 @@ public:
     Client* MdiClient = nullptr;
     // The printer, made when printing first needs it.
     std::unique_ptr<QPrinter> Printer;
+    // Replaces Printer when the system's default printer changes.
+    std::unique_ptr<PrinterWatch> PrinterWatcher;
 
     // Builds the Client and the frame with its menus, tool bar and status bar.
     void InitMainWindow();

@@ -19,6 +19,7 @@
 #include "shell/child.h"
 #include "shell/command_event.h"
 #include "shell/pl_window.h"
+#include "shell/print_out.h"
 
 namespace porchlit {
 
@@ -286,9 +287,15 @@ void Client::CmFileSaveIni() {
         WriteSettings(child->Record, SettingsFile());
 }
 
-// Printing arrives with the printer support; the commands are wired already.
-void Client::CmFilePrintSetup() {}
-void Client::CmFilePrint() {}
+void Client::CmFilePrintSetup() { porchlit::CmFilePrintSetup(Application.Printer, this); }
+
+void Client::CmFilePrint() {
+    Child* child = ActiveChild();
+    if (!child)
+        return;
+    const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
+    porchlit::CmFilePrint(Application.Printer, child->windowTitle(), view, child->View());
+}
 
 namespace {
 
@@ -361,8 +368,9 @@ CommandState Client::CmViewEnable(int command) const {
     return {true, child->State.ViewMode == command};
 }
 
-// Until printing is wired up: only a document can be printed.
-CommandState Client::CmPrintEnable() const { return {ActiveChild() != nullptr, std::nullopt}; }
+CommandState Client::CmPrintEnable() const {
+    return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer), std::nullopt};
+}
 
 CommandState Client::CmChildrenEnable() const { return {!Children().isEmpty(), std::nullopt}; }
 

@@ -1,0 +1,247 @@
+#include "shell/print_out.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+#include <cmath>
+#include <utility>
+
+#include "dialogs/message_box.h"
+#include "render/flyer_page.h"
+
+namespace porchlit {
+
+namespace {
+
+PrintDialogHooks& Hooks() {
+    static PrintDialogHooks hooks;
+    return hooks;
+}
+
+int& RunningCommands() {
+    static int running = 0;
+    return running;
+}
+
+// Holds the printer object for the length of one print command.
+struct CommandScope {
+    CommandScope() { ++RunningCommands(); }
+    ~CommandScope() { --RunningCommands(); }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+};
+
+bool PrintsToFile(const QPrinter& printer) {
+    return !printer.outputFileName().isEmpty();
+}
+
+QString Destination(const QPrinter& printer) {
+    if (PrintsToFile(printer))
+        return printer.outputFileName();
+    return printer.printerName();
+}
+
+void ReportFailure(QWidget* parent, const QString& title, const QString& reason) {
+    MessageBox(parent, QStringLiteral("\"%1\" was not printed.\r%2").arg(title, reason), QStringLiteral("Print Error"),
+               MB_OK | MB_ICONHAND);
+}
+
+QString StartFailure(const QPrinter& printer) {
+    if (PrintsToFile(printer))
+        return QStringLiteral("The file \"%1\" could not be written.").arg(printer.outputFileName());
+    return QStringLiteral("The printer \"%1\" could not be started.").arg(printer.printerName());
+}
+
+// Runs the print dialog with what the printout lets it offer.
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& printout) {
+    if (Hooks().Print)
+        return Hooks().Print(printer, parent);
+    int minPage = 0, maxPage = 0, selFrom = 0, selTo = 0;
+    printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
+    QPrintDialog dialog(&printer, parent);
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+        QAbstractPrintDialog::PrintCollateCopies;
+    if (maxPage > 0) {
+        options |= QAbstractPrintDialog::PrintPageRange;
+        dialog.setMinMax(minPage, maxPage);
+    }
+    if (selFrom > 0 && selTo >= selFrom)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+std::unique_ptr<QPrinter> NewPrinter() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Without a system printer Qt falls back to a PDF file on the locale's
+    // paper; the flyer is a Letter page, so such a file is Letter too.
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        printer->setPageSize(QPageSize(QPageSize::Letter));
+    return printer;
+}
+
+QPrinter& EnsurePrinter(std::unique_ptr<QPrinter>& printer) {
+    if (!printer)
+        printer = NewPrinter();
+    return *printer;
+}
+
+bool PrinterUsable(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat || printer.isValid();
+}
+
+PrintDevice DeviceOf(const QPrinter& printer) {
+    PrintDevice device;
+    device.DpiX = printer.logicalDpiX();
+    device.DpiY = printer.logicalDpiY();
+    if (!printer.fullPage()) {
+        QPointF offset = printer.pageRect(QPrinter::DevicePixel).topLeft() -
+                         printer.paperRect(QPrinter::DevicePixel).topLeft();
+        device.PrintingOffset = QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
+    }
+    return device;
+}
+
+APXPrintOut::APXPrintOut(const QString& title, const ViewSource& view) : TitleText(title), View(view) {}
+
+void APXPrintOut::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const {
+    minPage = maxPage = selFromPage = selToPage = 0;
+}
+
+void SetPrintMapping(QPainter& dc, const PrintDevice& device) {
+    dc.setWindow(0, 0, 1440, 1440);
+    dc.setViewport(-device.PrintingOffset.x(), -device.PrintingOffset.y(), device.DpiX, device.DpiY);
+}
+
+void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*/) {
+    if (!View.Record)
+        return;
+    static const std::string none;
+    FlyerOwner owner{View.OwnerName ? *View.OwnerName : none, View.OwnerCompany ? *View.OwnerCompany : none};
+    dc.save();
+    SetPrintMapping(dc, device);
+    // The rectangles are the printer's, not the view's: dropped.
+    (void)RenderFlyer(dc, *View.Record, owner, device.ColorDepth);
+    dc.restore();
+}
+
+PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt) {
+    printer.setDocName(printout.Title()); // the job's name, and the title of a PDF file
+    if (prompt && !RunPrintDialog(printer, parent, printout))
+        return PrintResult::Cancelled;
+    printer.setPrintRange(QPrinter::AllPages);
+
+    // Copies the device cannot make itself are printed one after another.
+    int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    int pages = 0;
+    while (printout.HasPage(pages + 1))
+        ++pages;
+
+    QProgressDialog progress(parent);
+    progress.setWindowTitle(QStringLiteral("Printing"));
+    progress.setLabelText(QStringLiteral("Printing \"%1\"\non %2").arg(printout.Title(), Destination(printer)));
+    progress.setCancelButtonText(QStringLiteral("Cancel"));
+    progress.setRange(0, pages * copies);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowModality(Qt::WindowModal);
+
+    QPainter dc;
+    if (!dc.begin(&printer)) {
+        ReportFailure(parent, printout.Title(), StartFailure(printer));
+        return PrintResult::Failed;
+    }
+    progress.setValue(0);
+    progress.show();
+    if (Hooks().Progress)
+        Hooks().Progress(progress);
+
+    PrintDevice device = DeviceOf(printer);
+    bool cancelled = false, failed = false;
+    int done = 0;
+    for (int page = 1; page <= pages && !cancelled && !failed; ++page) {
+        for (int copy = 0; copy < copies && !cancelled && !failed; ++copy) {
+            QCoreApplication::processEvents();
+            if (progress.wasCanceled()) {
+                cancelled = true;
+                break;
+            }
+            if (done > 0 && !printer.newPage()) {
+                failed = true;
+                break;
+            }
+            printout.PrintPage(dc, device, page);
+            progress.setValue(++done);
+        }
+    }
+    QCoreApplication::processEvents();
+    cancelled = cancelled || progress.wasCanceled();
+
+    if (cancelled || failed)
+        printer.abort();
+    bool ended = dc.end();
+    failed = failed || (!cancelled && (!ended || printer.printerState() == QPrinter::Error));
+    if (!cancelled && !failed && PrintsToFile(printer)) {
+        QFile out(printer.outputFileName());
+        failed = !out.exists() || out.size() == 0;
+    }
+    progress.reset();
+    progress.hide();
+
+    if (cancelled || failed) {
+        // A job that did not finish leaves no half-written file behind.
+        if (PrintsToFile(printer))
+            QFile::remove(printer.outputFileName());
+        ReportFailure(parent, printout.Title(),
+                      cancelled ? QStringLiteral("Printing was cancelled.")
+                                : (ended ? QStringLiteral("The printer reported an error.") : StartFailure(printer)));
+        return PrintResult::Failed;
+    }
+    return PrintResult::Printed;
+}
+
+void CmFilePrintSetup(std::unique_ptr<QPrinter>& printer, QWidget* client) {
+    CommandScope scope;
+    QPrinter& p = EnsurePrinter(printer);
+    if (Hooks().Setup) {
+        Hooks().Setup(p, client);
+        return;
+    }
+    QPageSetupDialog dialog(&p, client);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.exec();
+}
+
+PrintResult CmFilePrint(std::unique_ptr<QPrinter>& printer, const QString& caption, const ViewSource& view,
+                        QWidget* viewWidget) {
+    CommandScope scope;
+    QPrinter& p = EnsurePrinter(printer);
+    APXPrintOut printout(caption, view);
+    return Print(p, viewWidget, printout, true);
+}
+
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
+    if (!haveDocument)
+        return false;
+    return PrinterUsable(EnsurePrinter(printer));
+}
+
+bool PrintCommandRunning() {
+    return RunningCommands() > 0;
+}
+
+void SetPrintDialogHooks(PrintDialogHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+
+} // namespace porchlit

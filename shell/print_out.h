@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "shell/pl_window.h"
+
+class QPainter;
+class QPrinter;
+class QProgressDialog;
+class QWidget;
+
+namespace porchlit {
+
+// The application's printer object: the system's default printer at its
+// own resolution, or, on a machine without one, a PDF file on US Letter.
+std::unique_ptr<QPrinter> NewPrinter();
+// The printer object, made the first time it is needed.
+QPrinter& EnsurePrinter(std::unique_ptr<QPrinter>& printer);
+// Whether the printer object can print as it stands. Printing to a PDF
+// file always can, so a flyer can be printed where no printer is set up.
+bool PrinterUsable(const QPrinter& printer);
+
+// What the printout needs of the device it draws on.
+struct PrintDevice {
+    int DpiX = 0, DpiY = 0;
+    // Device pixels from the paper's top-left corner to the printable
+    // area's, where the painter's origin lies.
+    QPoint PrintingOffset;
+    int ColorDepth = 0; // 0: the device's own
+};
+PrintDevice DeviceOf(const QPrinter& printer);
+
+// One print job of one document: the flyer on exactly one page, drawn by
+// the same routine as the screen at the printer's true resolution.
+class APXPrintOut {
+public:
+    // The title is the document window's caption; it names the job.
+    APXPrintOut(const QString& title, const ViewSource& view);
+
+    const QString& Title() const { return TitleText; }
+
+    // No page numbers and no selection to choose from: the whole flyer.
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const;
+    bool HasPage(int page) const { return page == 1; }
+    // Draws the page with one page unit a true 1/1440 inch measured from
+    // the paper's corner. No sheet is drawn, and the view's section
+    // rectangles are left alone (the mouse highlight stays right).
+    void PrintPage(QPainter& dc, const PrintDevice& device, int page);
+
+private:
+    QString TitleText;
+    ViewSource View;
+};
+
+// The page-to-device mapping of a printed page: 1440 page units to an inch
+// of the device's resolution, the origin moved back to the paper's corner.
+void SetPrintMapping(QPainter& dc, const PrintDevice& device);
+
+enum class PrintResult { Printed, Cancelled, Failed };
+
+// Prints the printout on the printer: with `prompt`, the print dialog
+// first (Cancel there prints nothing); then the job, with a "Printing"
+// progress dialog whose Cancel stops it. Every failure is told to the user
+// in a message box owned by `parent`.
+PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true);
+
+// The File menu's print commands, as the Client runs them.
+void CmFilePrintSetup(std::unique_ptr<QPrinter>& printer, QWidget* client);
+PrintResult CmFilePrint(std::unique_ptr<QPrinter>& printer, const QString& caption, const ViewSource& view,
+                        QWidget* viewWidget);
+// Enabled with a document window and a usable printer; makes the printer
+// object when there is a document and none exists yet.
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);
+
+// True while a print command holds the printer object (its dialogs and
+// job run an event loop); the printer must not be replaced meanwhile.
+bool PrintCommandRunning();
+
+// Tests answer the dialogs: Print and Setup return OK or Cancel (they may
+// change the printer like the dialogs would); Progress sees the progress
+// dialog once the job has started and may press its Cancel.
+struct PrintDialogHooks {
+    std::function<bool(QPrinter&, QWidget*)> Print;
+    std::function<bool(QPrinter&, QWidget*)> Setup;
+    std::function<void(QProgressDialog&)> Progress;
+};
+void SetPrintDialogHooks(PrintDialogHooks hooks); // empty: the real dialogs
+
+} // namespace porchlit

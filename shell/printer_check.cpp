@@ -1,0 +1,161 @@
+#include "shell/printer_check.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+
+#include <utility>
+
+#include "shell/print_out.h"
+
+namespace porchlit {
+
+PrinterCheck CheckDefaultPrinter(std::string_view section, const PrinterSetupNames* printer,
+                                 std::string_view deviceEntry) {
+    if (section != "windows" || !printer)
+        return PrinterCheck::Keep;
+    std::string_view entry = deviceEntry.substr(0, MaxDeviceEntry);
+    if (entry.empty())
+        return PrinterCheck::Replace;
+
+    // Every comma ends a part: the first starts the driver, each later one
+    // starts the port anew, so a stray comma moves the port on.
+    std::size_t comma = entry.find(',');
+    std::string_view device = entry.substr(0, comma);
+    std::string_view driver, port;
+    bool haveDriver = false, havePort = false;
+    if (comma != std::string_view::npos) {
+        haveDriver = true;
+        std::string_view rest = entry.substr(comma + 1);
+        comma = rest.find(',');
+        driver = rest.substr(0, comma);
+        while (comma != std::string_view::npos) {
+            havePort = true;
+            rest = rest.substr(comma + 1);
+            comma = rest.find(',');
+            port = rest.substr(0, comma);
+        }
+    }
+
+    if (printer->Error || device != printer->Device || !haveDriver || driver != printer->Driver || !havePort ||
+        port != printer->Output)
+        return PrinterCheck::Replace;
+    return PrinterCheck::Keep;
+}
+
+namespace {
+
+std::string EntryPart(QString text) {
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    return text.toStdString();
+}
+
+} // namespace
+
+std::string DeviceEntry(const QPrinterInfo& printer) {
+    if (printer.isNull())
+        return {};
+    return EntryPart(printer.printerName()) + ',' + EntryPart(printer.makeAndModel()) + ',' +
+           EntryPart(printer.location());
+}
+
+std::string DefaultDeviceEntry() {
+    return DeviceEntry(QPrinterInfo::defaultPrinter());
+}
+
+PrinterSetupNames SetupNames(const QPrinter& printer) {
+    PrinterSetupNames names;
+    names.Error = !printer.isValid();
+    names.Device = EntryPart(printer.printerName());
+    if (!printer.printerName().isEmpty()) {
+        QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+        names.Driver = EntryPart(info.makeAndModel());
+        names.Output = EntryPart(info.location());
+    }
+    return names;
+}
+
+bool ApplyPrinterCheck(std::string_view section, std::unique_ptr<QPrinter>& printer, std::string_view deviceEntry) {
+    PrinterSetupNames names;
+    if (printer)
+        names = SetupNames(*printer);
+    if (CheckDefaultPrinter(section, printer ? &names : nullptr, deviceEntry) == PrinterCheck::Keep)
+        return false;
+    printer.reset();
+    printer = NewPrinter();
+    return true;
+}
+
+PrinterWatch::PrinterWatch(std::unique_ptr<QPrinter>& printer, QObject* parent)
+    : QObject(parent), Printer(printer), Source(DefaultDeviceEntry) {
+    LastEntry = Source();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Look();
+        });
+    }
+    auto changed = [this] {
+        Rewatch(); // a file saved by renaming drops out of the watch
+        Look();
+    };
+    connect(&Watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    Rewatch();
+}
+
+void PrinterWatch::SetEntrySource(EntrySource source) {
+    Source = source ? std::move(source) : EntrySource(DefaultDeviceEntry);
+    LastEntry = Source();
+}
+
+void PrinterWatch::Look() {
+    // The print dialogs work on the printer object; replacing it under
+    // them would pull it away. Look again once they are done.
+    if (PrintCommandRunning()) {
+        if (!RetryQueued) {
+            RetryQueued = true;
+            QTimer::singleShot(1000, this, [this] {
+                RetryQueued = false;
+                Look();
+            });
+        }
+        return;
+    }
+    std::string entry = Source();
+    if (entry == LastEntry)
+        return;
+    LastEntry = entry;
+    if (ApplyPrinterCheck("windows", Printer, entry))
+        emit PrinterReplaced();
+}
+
+QStringList PrinterWatch::OptionFiles() {
+    return {QDir::homePath() + QStringLiteral("/.cups/lpoptions"), QStringLiteral("/etc/cups/lpoptions")};
+}
+
+QStringList PrinterWatch::Watched() const {
+    return Watcher.files() + Watcher.directories();
+}
+
+void PrinterWatch::Rewatch() {
+    QStringList old = Watched();
+    if (!old.isEmpty())
+        Watcher.removePaths(old);
+    QStringList paths;
+    for (const QString& file : OptionFiles()) {
+        QFileInfo info(file);
+        if (info.exists())
+            paths << info.absoluteFilePath();
+        // The folder too, to see the file appear or be replaced.
+        if (QFileInfo(info.absolutePath()).isDir())
+            paths << info.absolutePath();
+    }
+    if (!paths.isEmpty())
+        Watcher.addPaths(paths);
+}
+
+} // namespace porchlit
