@@ -85,8 +85,8 @@ HCONV DdeConnect(std::uint32_t instance, HSZ service, HSZ topic, const void*) {
     return conversation;
 }
 
-HDDEDATA DdeClientTransaction(const unsigned char* data, std::uint32_t length, HCONV conversation, HSZ,
-                              unsigned format, unsigned type, std::uint32_t, std::uint32_t* result) {
+HDDEDATA DdeClientTransaction(const unsigned char* data, std::uint32_t length, HCONV conversation, HSZ, unsigned format,
+                              unsigned type, std::uint32_t, std::uint32_t* result) {
     if (result)
         *result = 0;
     auto it = Conversations.find(conversation);
@@ -108,7 +108,9 @@ HDDEDATA DdeClientTransaction(const unsigned char* data, std::uint32_t length, H
     }
 }
 
-bool DdeDisconnect(HCONV conversation) { return Conversations.erase(conversation) > 0; }
+bool DdeDisconnect(HCONV conversation) {
+    return Conversations.erase(conversation) > 0;
+}
 
 bool DdeUninitialize(std::uint32_t instance) {
     if (!Instances.erase(instance))
@@ -124,7 +126,9 @@ void DdeRegisterService(const std::string& name, std::shared_ptr<DdeService> ser
     Services[Folded(name)] = std::move(service);
 }
 
-void DdeUnregisterService(const std::string& name) { Services.erase(Folded(name)); }
+void DdeUnregisterService(const std::string& name) {
+    Services.erase(Folded(name));
+}
 
 void DdeServiceDisconnect(HCONV conversation) {
     auto it = Conversations.find(conversation);

@@ -13,8 +13,8 @@ namespace porchlit {
 using HSZ = std::uint32_t;
 using HCONV = std::uint32_t;
 using HDDEDATA = std::uintptr_t;
-using PFNCALLBACK = HDDEDATA (*)(unsigned type, unsigned format, HCONV conversation, HSZ hsz1, HSZ hsz2,
-                                 HDDEDATA data, std::uint32_t data1, std::uint32_t data2);
+using PFNCALLBACK = HDDEDATA (*)(unsigned type, unsigned format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                                 std::uint32_t data1, std::uint32_t data2);
 
 inline constexpr unsigned DMLERR_NO_ERROR = 0;
 inline constexpr unsigned DMLERR_DLL_USAGE = 0x4004;

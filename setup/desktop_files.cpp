@@ -26,8 +26,12 @@ fs::path FromEnvironment(const char* name, const char* fallback) {
 
 } // namespace
 
-fs::path XdgConfigHome() { return FromEnvironment("XDG_CONFIG_HOME", ".config"); }
-fs::path XdgDataHome() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
+fs::path XdgConfigHome() {
+    return FromEnvironment("XDG_CONFIG_HOME", ".config");
+}
+fs::path XdgDataHome() {
+    return FromEnvironment("XDG_DATA_HOME", ".local/share");
+}
 
 std::string ExecArgument(const std::string& argument) {
     // Inside double quotes ", `, $ and \ take a backslash; a literal % is %%.

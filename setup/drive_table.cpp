@@ -14,7 +14,9 @@ namespace porchlit {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 int DriveIndex(char letter) {
     const auto c = static_cast<unsigned char>(letter);
@@ -76,7 +78,9 @@ std::optional<Resolved> Resolve(const std::array<fs::path, 26>& roots, const std
     Resolved r;
     std::string_view rest = dos;
     bool rooted = !rest.empty() && IsSeparator(rest[0]);
-    if (dos.size() >= 2 && dos[1] == ':' && DriveIndex(dos[0]) >= 0) {
+    if (dos.size() >= 2 && dos[1] == ':') {
+        if (DriveIndex(dos[0]) < 0)
+            return std::nullopt; // "1:" is no drive
         r.Drive = DriveIndex(dos[0]);
         rest = dos.substr(2);
         // "c:" alone is taken as the drive's root.

@@ -172,8 +172,8 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     if (freeBytes.value_or(UINT64_MAX) < needed) {
         char text[160];
         std::snprintf(text, sizeof text, "%llu kilobytes needed, %llu kilobytes available on disk %c.",
-                      static_cast<unsigned long long>(needed / 1024), static_cast<unsigned long long>(freeBytes.value_or(0) / 1024),
-                      letter);
+                      static_cast<unsigned long long>(needed / 1024),
+                      static_cast<unsigned long long>(freeBytes.value_or(0) / 1024), letter);
         Box(text, "Insuffient disk space!", MB_OK | MB_ICONHAND);
         return false;
     }
@@ -222,10 +222,9 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     if (program.find_first_of(",()[]") != std::string::npos)
         program = "\"" + program + "\"";
     const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
-    const HDDEDATA result =
-        DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
-                             static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0, CF_TEXT,
-                             XTYP_EXECUTE, 1000, nullptr);
+    const HDDEDATA result = DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
+                                                 static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0,
+                                                 CF_TEXT, XTYP_EXECUTE, 1000, nullptr);
     return result != 0;
 }
 

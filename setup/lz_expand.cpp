@@ -84,7 +84,9 @@ struct FdFile {
     bool Output;
 };
 
-FdFile* AsFile(mspack_file* file) { return reinterpret_cast<FdFile*>(file); }
+FdFile* AsFile(mspack_file* file) {
+    return reinterpret_cast<FdFile*>(file);
+}
 
 mspack_file* SysOpen(mspack_system* self, const char* name, int mode) {
     auto* sys = reinterpret_cast<FdSystem*>(self);
@@ -99,7 +101,9 @@ mspack_file* SysOpen(mspack_system* self, const char* name, int mode) {
     return reinterpret_cast<mspack_file*>(new FdFile{sys, fd, output});
 }
 
-void SysClose(mspack_file* file) { delete AsFile(file); }
+void SysClose(mspack_file* file) {
+    delete AsFile(file);
+}
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
     std::size_t got = 0;
@@ -123,13 +127,21 @@ int SysSeek(mspack_file* file, off_t offset, int mode) {
     return ::lseek(AsFile(file)->Fd, offset, whence) < 0 ? 1 : 0;
 }
 
-off_t SysTell(mspack_file* file) { return ::lseek(AsFile(file)->Fd, 0, SEEK_CUR); }
+off_t SysTell(mspack_file* file) {
+    return ::lseek(AsFile(file)->Fd, 0, SEEK_CUR);
+}
 
 void SysMessage(mspack_file*, const char*, ...) {} // the caller reports failures itself
 
-void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
-void SysFree(void* p) { std::free(p); }
-void SysCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+void* SysAlloc(mspack_system*, size_t bytes) {
+    return std::malloc(bytes);
+}
+void SysFree(void* p) {
+    std::free(p);
+}
+void SysCopy(void* src, void* dest, size_t bytes) {
+    std::memmove(dest, src, bytes);
+}
 
 const unsigned char SzddSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 const unsigned char QBasicSignature[8] = {'S', 'Z', ' ', 0x88, 0xF0, 0x27, 0x33, 0xD1};
@@ -143,8 +155,7 @@ long Expand(FdSystem& sys) {
         const int error = szdd->extract(szdd, header, "out");
         // The decompressor stops quietly at the end of a cut stream, so the
         // length the header promises is the only proof of a whole file.
-        if (error == MSPACK_ERR_OK && header->length >= 0 &&
-            sys.Written == static_cast<std::uint64_t>(header->length))
+        if (error == MSPACK_ERR_OK && header->length >= 0 && sys.Written == static_cast<std::uint64_t>(header->length))
             result = static_cast<long>(sys.Written);
         else if (sys.WriteFailed)
             result = LZERROR_WRITE;
@@ -172,7 +183,9 @@ long CopyPlain(FdSystem& sys) {
 
 } // namespace
 
-int LZStart() { return 1; }
+int LZStart() {
+    return 1;
+}
 
 void LZDone() {}
 
@@ -217,8 +230,8 @@ long CopyLZFile(int source, int destination) {
         return LZERROR_BADOUTHANDLE;
 
     FdSystem sys{};
-    sys.Sys = mspack_system{SysOpen, SysClose, SysRead, SysWrite, SysSeek, SysTell, SysMessage, SysAlloc, SysFree,
-                            SysCopy, nullptr};
+    sys.Sys = mspack_system{SysOpen,    SysClose, SysRead, SysWrite, SysSeek, SysTell,
+                            SysMessage, SysAlloc, SysFree, SysCopy,  nullptr};
     sys.In = in->second.Fd;
     sys.Out = out->second.Fd;
 
@@ -226,8 +239,8 @@ long CopyLZFile(int source, int destination) {
     const ssize_t n = ::pread(sys.In, head, sizeof head, 0);
     if (n < 0)
         return LZERROR_READ;
-    const bool compressed = n == 8 && (std::memcmp(head, SzddSignature, 8) == 0 ||
-                                       std::memcmp(head, QBasicSignature, 8) == 0);
+    const bool compressed =
+        n == 8 && (std::memcmp(head, SzddSignature, 8) == 0 || std::memcmp(head, QBasicSignature, 8) == 0);
     const long result = compressed ? Expand(sys) : CopyPlain(sys);
     if (result < 0)
         return result;

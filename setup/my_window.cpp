@@ -6,13 +6,20 @@
 #include <QPainter>
 #include <QPushButton>
 
+// The images live in this static library; they must be brought in by hand.
+static void InitSetupResources() {
+    Q_INIT_RESOURCE(setup);
+}
+
 namespace porchlit {
 
 namespace {
 
 // Bitmap resources are named without regard to case; they are stored under
 // the upper-case name.
-QPixmap LoadBitmap(const QString& name) { return QPixmap(QStringLiteral(":/setup/") + name.toUpper() + ".png"); }
+QPixmap LoadBitmap(const QString& name) {
+    return QPixmap(QStringLiteral(":/setup/") + name.toUpper() + ".png");
+}
 
 QFont DialogFont() {
     QFont font(QStringLiteral("Sans Serif"));
@@ -25,7 +32,10 @@ const QColor Yellow(255, 255, 0);
 } // namespace
 
 MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK callBackInstance, QWidget* parent)
-    : QDialog(parent, parent ? Qt::Widget : Qt::Window) {
+    : QDialog(parent) {
+    InitSetupResources();
+    if (parent)
+        setWindowFlags(Qt::Widget); // the frame's client, not a window of its own
     Logic = std::make_unique<Installer>(drives, *this, std::move(moduleFileName), callBackInstance);
     setFont(DialogFont());
 
@@ -83,7 +93,9 @@ void MyWindow::paintEvent(QPaintEvent*) {
         painter.drawText(64, 176 + 16 * i + metrics.ascent(), Line(i));
 }
 
-void MyWindow::reject() { CmCancel(); }
+void MyWindow::reject() {
+    CmCancel();
+}
 
 void MyWindow::CmCancel() {
     // The frame goes with its client, and the installer with the frame.
@@ -103,11 +115,20 @@ int MyWindow::MessageBox(const std::string& text, const std::string& caption, un
     box.setWindowTitle(caption.empty() ? QStringLiteral("Error") : QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     switch (style & 0xF0) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon);
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONASTERISK:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
     }
     if ((style & 0x0F) == MB_YESNO) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -85,10 +85,17 @@ std::string XmlText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -110,7 +117,9 @@ std::string EntryValue(const std::string& text) {
 
 } // namespace
 
-bool ProgmanService::Connect(const std::string& topic) { return SameText(topic, "PROGMAN"); }
+bool ProgmanService::Connect(const std::string& topic) {
+    return SameText(topic, "PROGMAN");
+}
 
 bool ProgmanService::Execute(const std::string&, const std::string& command) {
     auto commands = Parse(command);
@@ -138,10 +147,16 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "<Menu>\n"
                              "  <Name>Applications</Name>\n"
                              "  <Menu>\n"
-                             "    <Name>" + XmlText(name) + "</Name>\n"
-                             "    <Directory>" + Lower(id) + ".directory</Directory>\n"
+                             "    <Name>" +
+                             XmlText(name) +
+                             "</Name>\n"
+                             "    <Directory>" +
+                             Lower(id) +
+                             ".directory</Directory>\n"
                              "    <Include>\n"
-                             "      <Category>X-" + id + "</Category>\n"
+                             "      <Category>X-" +
+                             id +
+                             "</Category>\n"
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
@@ -162,12 +177,17 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
     const std::string group = Id(Group);
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
-                              "Name=" + EntryValue(name.empty() ? program->filename().string() : name) + "\n"
-                              "Exec=" + ExecArgument(program->string()) + "\n"
-                              "Categories=X-" + group + ";\n"
+                              "Name=" +
+                              EntryValue(name.empty() ? program->filename().string() : name) +
+                              "\n"
+                              "Exec=" +
+                              ExecArgument(program->string()) +
+                              "\n"
+                              "Categories=X-" +
+                              group +
+                              ";\n"
                               "Terminal=false\n";
-    return WriteFileAtomically(XdgDataHome() / "applications" / (Lower(group + "-" + Id(name)) + ".desktop"),
-                               entry);
+    return WriteFileAtomically(XdgDataHome() / "applications" / (Lower(group + "-" + Id(name)) + ".desktop"), entry);
 }
 
 } // namespace porchlit

@@ -125,7 +125,9 @@ std::optional<std::string> KeyName(HKEY key, const char* subKey) {
 
 } // namespace
 
-fs::path RegistrationStorePath() { return XdgConfigHome() / "porchlit" / "classes.reg"; }
+fs::path RegistrationStorePath() {
+    return XdgConfigHome() / "porchlit" / "classes.reg";
+}
 
 long RegCreateKey(HKEY key, const char* subKey, HKEY* result) {
     const auto name = KeyName(key, subKey);
@@ -192,7 +194,9 @@ bool DeliverFileType(const fs::path& program) {
                                  "Type=Application\n"
                                  "Name=Porchlit\n"
                                  "Comment=Open-house flyers\n"
-                                 "Exec=" + ExecArgument(program.string()) + " %f\n"
+                                 "Exec=" +
+                                 ExecArgument(program.string()) +
+                                 " %f\n"
                                  "MimeType=application/x-porchlit;\n"
                                  "NoDisplay=true\n"
                                  "Terminal=false\n";

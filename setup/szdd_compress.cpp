@@ -29,7 +29,8 @@ std::size_t Hash(const std::uint8_t* p) {
 } // namespace
 
 std::vector<std::uint8_t> CompressSzdd(std::span<const std::uint8_t> data, char lastChar) {
-    std::vector<std::uint8_t> out = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', static_cast<std::uint8_t>(lastChar)};
+    std::vector<std::uint8_t> out = {'S',  'Z',  'D',  'D', 0x88,
+                                     0xF0, 0x27, 0x33, 'A', static_cast<std::uint8_t>(lastChar)};
     const auto length = static_cast<std::uint32_t>(data.size());
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));

@@ -1,0 +1,408 @@
+// The Install command driven through the installer's seam: every question,
+// box, status line and DDE command in order, on a drive table of our own.
+#include "setup/installer.h"
+#include "setup/registration.h"
+#include "setup/szdd_compress.h"
+#include "setup_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+namespace porchlit {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Bytes;
+using test::ReadFile;
+using test::ScopedCwd;
+using test::ScopedEnv;
+using test::TempDir;
+using test::WriteFile;
+
+const std::string ProgramData = "#!/bin/sh\necho porchlit stand-in\n";
+const std::string HelpData = "<html><body>Porchlit help</body></html>\n";
+
+std::string Box(const std::string& caption, const std::string& text, unsigned style) {
+    return "box " + caption + " | " + text + " | " + std::to_string(style);
+}
+
+// Answers the installer's questions from a script and writes down
+// everything it shows.
+class ScriptedUi : public SetupUi {
+public:
+    explicit ScriptedUi(std::vector<std::string>& events) : Events(events) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+        Events.push_back(Box(caption, text, style));
+        if ((style & 0x0F) != MB_YESNO)
+            return IDOK;
+        if (Answers.empty())
+            return IDYES;
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text);
+        if (!Typed)
+            return false;
+        text = *Typed;
+        return true;
+    }
+    void SetStatusLine(const std::string& text) override { Events.push_back("status " + text); }
+
+    std::vector<std::string>& Events;
+    std::optional<std::string> Typed;
+    std::deque<int> Answers;
+};
+
+// Program Manager as the tests see it: it notes each command.
+class RecordingProgman : public DdeService {
+public:
+    explicit RecordingProgman(std::vector<std::string>& events) : Events(events) {}
+    bool Connect(const std::string& topic) override { return topic == "PROGMAN"; }
+    bool Execute(const std::string&, const std::string& command) override {
+        Events.push_back("dde " + command);
+        if (Throws)
+            throw std::runtime_error("service failed");
+        return Accepts;
+    }
+    std::vector<std::string>& Events;
+    bool Accepts = true;
+    bool Throws = false;
+};
+
+enum class Dde { Recording, Refusing, NoService, Unavailable };
+enum class Content { Packed, Plain, Damaged };
+
+struct MediumFile {
+    std::string Name;
+    Content Kind = Content::Packed;
+};
+
+struct FlowCase {
+    std::string Name;
+    std::vector<MediumFile> Medium;
+    std::optional<std::string> Typed;
+    std::vector<std::string> Expected;
+    bool Installed = false;
+    std::vector<std::string> Files = {}; // what the install leaves, below the test's root
+    std::string Registered = {};         // the open command, empty when none
+    std::deque<int> Answers = {};        // Yes/No answers in order; Yes when none is left
+    std::uint64_t Free = 10'000'000;     // bytes on the queried drive
+    bool InHome = false;                 // installer in C:\porchlit instead of on A:
+    Dde Service = Dde::Recording;
+};
+
+class InstallFlow : public ::testing::Test {
+protected:
+    TempDir Root;
+    ScopedEnv Home{"HOME", (Root / "home").c_str()};
+    ScopedEnv Config{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv Data{"XDG_DATA_HOME", nullptr};
+    ScopedEnv Path{"PATH", "/nonexistent"}; // keep the desktop's updaters out of these runs
+    ScopedCwd Cwd;
+    std::vector<std::string> Events;
+    std::shared_ptr<RecordingProgman> Progman = std::make_shared<RecordingProgman>(Events);
+    DriveTable Drives;
+
+    void SetUp() override {
+        fs::create_directories(Root / "home");
+        fs::create_directories(Root / "medium");
+        Drives.Map('A', Root / "medium");
+        Drives.Map('C', Root / "home");
+        ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
+        DdeRegisterService("PROGMAN", Progman);
+    }
+    void TearDown() override { DdeUnregisterService("PROGMAN"); }
+
+    static void PutMedium(const fs::path& dir, const MediumFile& file) {
+        const bool program = file.Name.find(".EX") != std::string::npos || file.Name == "porchlit.exe";
+        const std::string& data = program ? ProgramData : HelpData;
+        auto packed = CompressSzdd(Bytes(data), program ? 'E' : 'P');
+        if (file.Kind == Content::Plain)
+            WriteFile(dir / file.Name, data);
+        else if (file.Kind == Content::Damaged)
+            WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 20));
+        else
+            WriteFile(dir / file.Name, packed);
+    }
+
+    // Every regular file below the root that the install made.
+    std::set<std::string> MadeFiles(const std::set<fs::path>& before) const {
+        std::set<std::string> made;
+        for (auto& entry : fs::recursive_directory_iterator(Root.Path)) {
+            const std::string rel = fs::relative(entry.path(), Root.Path).string();
+            if (entry.is_regular_file() && !before.count(entry.path()) && rel.rfind("home/.", 0) != 0)
+                made.insert(rel);
+        }
+        return made;
+    }
+};
+
+std::vector<FlowCase> Cases() {
+    const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit";
+    const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
+                                     MB_YESNO | MB_ICONQUESTION);
+    const std::string success = Box("SUCESS", "Porchlit has been installed!", MB_OK);
+    const std::string problem = Box("PORCHLIT SETUP", "Problem setting up PROGMAN.EXE!", MB_OK | MB_ICONEXCLAMATION);
+    auto create = [](const std::string& dest) {
+        return Box(dest, "Destination does not exist. Create it?", MB_YESNO | MB_ICONQUESTION);
+    };
+    auto error = [](const std::string& text) { return Box("SETUP ERROR", text, MB_OK | MB_ICONEXCLAMATION); };
+    auto noSpace = [](const std::string& text) { return Box("Insuffient disk space!", text, MB_OK | MB_ICONHAND); };
+    auto creating = [](const std::string& name, const std::string& dest) {
+        return "status Creating " + name + " on " + dest + " ...";
+    };
+    auto dde = [](const std::string& dest) {
+        return "dde [CreateGroup(Vorlane)][AddItem(" + dest + "\\porchlit.exe,Porchlit)]";
+    };
+    const std::vector<MediumFile> both = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_"}};
+    const std::string cp = "c:\\porchlit";
+    const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP"};
+    const std::string registered = "c:\\porchlit\\porchlit.exe %1";
+    const std::vector<std::string> copying = {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp),
+                                              creating("PORCHLIT.HLP", cp)};
+    auto then = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+
+    return {
+        {"already in place: no prompt, no copy",
+         {{"porchlit.exe", Content::Plain}},
+         {},
+         {question, dde("A:"), success},
+         true,
+         {},
+         "A:\\porchlit.exe %1"},
+        {"trailing backslash trimmed", both, "c:\\porchlit\\", then(copying, {question, dde(cp), success}), true,
+         copied, registered},
+        {"source and destination identical in other case",
+         {{"PORCHLIT.EX_"}},
+         "C:\\PORCHLIT",
+         {prompt, error("Source and Destination are identical!")},
+         false,
+         {},
+         "",
+         {},
+         10'000'000,
+         true},
+        {"c:\\ asks first, No stops",
+         both,
+         "c:\\",
+         {prompt, Box("Are Your Sure?", "c:\\", 0x24)},
+         false,
+         {},
+         "",
+         {IDNO}},
+        {"c:\\ then Yes installs at the drive's root",
+         both,
+         "c:\\",
+         {prompt, Box("Are Your Sure?", "c:\\", 0x24), "free C", creating("PORCHLIT.EXE", "c:"),
+          creating("PORCHLIT.HLP", "c:"), question, dde("c:"), success},
+         true,
+         {"home/PORCHLIT.EXE", "home/PORCHLIT.HLP"},
+         "c:\\porchlit.exe %1"},
+        {"abcd has no drive: drive A is queried",
+         both,
+         "abcd",
+         {prompt, create("abcd"), "free A", creating("PORCHLIT.EXE", "A:\\abcd"), creating("PORCHLIT.HLP", "A:\\abcd"),
+          question, dde("A:\\abcd"), success},
+         true,
+         {"medium/abcd/PORCHLIT.EXE", "medium/abcd/PORCHLIT.HLP"},
+         "A:\\abcd\\porchlit.exe %1"},
+        {"c:\\new\\sub with no c:\\new",
+         both,
+         "c:\\new\\sub",
+         {prompt, create("c:\\new\\sub"), Box("c:\\new\\sub", "Trouble Creating Directory!", 0x30)},
+         false},
+        {"creation declined", both, cp, {prompt, create(cp)}, false, {}, "", {IDNO}},
+        {"only the program, free space equal to its 392000 bytes",
+         {{"PORCHLIT.EX_"}},
+         cp,
+         {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp), question, dde(cp), success},
+         true,
+         {"home/porchlit/PORCHLIT.EXE"},
+         registered,
+         {},
+         392000},
+        {"only the program, one byte short",
+         {{"PORCHLIT.EX_"}},
+         cp,
+         {prompt, create(cp), "free C", noSpace("382 kilobytes needed, 382 kilobytes available on disk C.")},
+         false,
+         {},
+         "",
+         {},
+         391999},
+        {"300000 bytes free",
+         both,
+         cp,
+         {prompt, create(cp), "free C", noSpace("423 kilobytes needed, 292 kilobytes available on disk C.")},
+         false,
+         {},
+         "",
+         {},
+         300000},
+        {"more than 4 GiB free is plenty",
+         both,
+         cp,
+         then(copying, {question, dde(cp), success}),
+         true,
+         copied,
+         registered,
+         {},
+         (std::uint64_t{1} << 32) + 1000},
+        {"no program on the medium", {{"PORCHLIT.HL_"}}, cp, {error("Porchlit executable not found!")}, false},
+        {"prompt cancelled", both, std::nullopt, {prompt}, false},
+        {"empty destination", both, "", {prompt, error("No Destination Specified!")}, false},
+        {"two characters", both, "c:", {prompt, error("Destination directory too short.")}, false},
+        {"three characters without a colon",
+         both,
+         "abc",
+         {prompt, error("Destination must include Drive Letter.")},
+         false},
+        {"damaged program file",
+         {{"PORCHLIT.EX_", Content::Damaged}, {"PORCHLIT.HL_"}},
+         cp,
+         {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp),
+          error("Trouble copying PORCHLIT.EXE to c:\\porchlit!\nThe installation is not complete.")},
+         false},
+        {"No to the program group sends nothing",
+         both,
+         cp,
+         then(copying, {question, success}),
+         true,
+         copied,
+         registered,
+         {IDYES, IDNO}},
+        {"DDE unavailable: never asked",
+         both,
+         cp,
+         then(copying, {success}),
+         true,
+         copied,
+         registered,
+         {},
+         10'000'000,
+         false,
+         Dde::Unavailable},
+        {"Program Manager not running",
+         both,
+         cp,
+         then(copying, {question, Box("", "Cannot start DDE conversation.\nMake sure PROGMAN is running.", 0x10),
+                        problem, success}),
+         true,
+         copied,
+         registered,
+         {},
+         10'000'000,
+         false,
+         Dde::NoService},
+        {"group command refused",
+         both,
+         cp,
+         then(copying, {question, dde(cp), problem, success}),
+         true,
+         copied,
+         registered,
+         {},
+         10'000'000,
+         false,
+         Dde::Refusing},
+    };
+}
+
+TEST_F(InstallFlow, EveryCase) {
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        // Each case starts from a clean home, medium and store.
+        fs::remove_all(Root / "home");
+        fs::remove_all(Root / "medium");
+        fs::create_directories(Root / "home");
+        fs::create_directories(Root / "medium");
+        ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
+        const fs::path mediumDir = c.InHome ? Root / "home/porchlit" : Root / "medium";
+        for (const auto& file : c.Medium)
+            PutMedium(mediumDir, file);
+        std::set<fs::path> before;
+        for (auto& entry : fs::recursive_directory_iterator(Root.Path))
+            before.insert(entry.path());
+
+        Events.clear();
+        if (c.Service == Dde::NoService)
+            DdeUnregisterService("PROGMAN");
+        else
+            DdeRegisterService("PROGMAN", Progman);
+        Progman->Accepts = c.Service != Dde::Refusing;
+
+        ScriptedUi ui(Events);
+        ui.Typed = c.Typed;
+        ui.Answers = c.Answers;
+        bool installed = false;
+        {
+            Installer installer(Drives, ui, c.InHome ? "C:\\porchlit\\SETUP" : "A:\\SETUP",
+                                c.Service == Dde::Unavailable ? nullptr : &Installer::CallBack);
+            installer.SetupWindow();
+            installer.FreeSpace = [&](int drive) -> std::optional<std::uint64_t> {
+                Events.push_back(std::string("free ") + static_cast<char>('A' + drive - 1));
+                return c.Free;
+            };
+            installed = installer.CmInstall();
+        }
+
+        EXPECT_EQ(Events, c.Expected);
+        EXPECT_EQ(installed, c.Installed);
+        EXPECT_EQ(MadeFiles(before), std::set<std::string>(c.Files.begin(), c.Files.end()));
+        for (const auto& file : c.Files) {
+            const bool program = file.find(".EXE") != std::string::npos;
+            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : HelpData) << file;
+        }
+        const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
+        EXPECT_EQ(command.value_or(""), c.Registered);
+        EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
+    }
+}
+
+// Program Manager ends the conversation later: the installer is told and
+// forgets it. A failing service is a critical DDE error.
+TEST_F(InstallFlow, DdeCallbackMessages) {
+    PutMedium(Root / "medium", {"PORCHLIT.EX_"});
+    ScriptedUi ui(Events);
+    ui.Typed = "c:\\porchlit";
+    Installer installer(Drives, ui, "A:\\SETUP");
+    installer.SetupWindow();
+    ASSERT_TRUE(installer.CmInstall());
+    ASSERT_NE(installer.DdeConversation, 0u);
+    Events.clear();
+    DdeServiceDisconnect(installer.DdeConversation);
+    EXPECT_EQ(Events, std::vector<std::string>{Box("", "Disconnected.", MB_OK | MB_ICONASTERISK)});
+    EXPECT_EQ(installer.DdeConversation, 0u);
+
+    Events.clear();
+    Progman->Throws = true;
+    EXPECT_FALSE(installer.CreateProgramGroup("c:\\porchlit"));
+    EXPECT_EQ(Events,
+              (std::vector<std::string>{"dde [CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]",
+                                        Box("", "A critical DDE error has occured.", MB_OK | MB_ICONASTERISK)}));
+}
+
+// A directory name cannot close the group command and start another.
+TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
+    ScriptedUi ui(Events);
+    Installer installer(Drives, ui, "A:\\SETUP");
+    installer.SetupWindow();
+    EXPECT_TRUE(installer.CreateProgramGroup("c:\\a,b)][AddItem(c:\\evil.exe,Evil"));
+    EXPECT_EQ(Events, std::vector<std::string>{
+                          "dde [CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][AddItem(c:\\evil.exe,Evil\\porchlit.exe\","
+                          "Porchlit)]"});
+    Events.clear();
+    EXPECT_FALSE(installer.CreateProgramGroup("c:\\say \"hi\""));
+    EXPECT_TRUE(Events.empty());
+}
+
+} // namespace
+} // namespace porchlit

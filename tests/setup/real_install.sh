@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Installs Porchlit for real: makes a medium, runs SETUP under X into a
+# fresh home, answers it with the keyboard and mouse as a user would, then
+# starts the installed program from its launchers and by opening a .PLT.
+# usage: real_install.sh BIN_DIR SOURCE_DIR [PROGRAM_BIN_DIR]
+#   BIN_DIR holds setup and porchlit-lz; without PROGRAM_BIN_DIR (holding
+#   the real porchlit and porchlit.hlp) a stand-in program is installed.
+#   SETUP_SHOTS=DIR keeps screenshots of the way.
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run xdotool gio; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "real_install: $tool is not installed; skipped"
+      exit 77
+    fi
+  done
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
+fi
+shift
+bin=$1 src=$2 real=${3:-}
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "real_install: FAILED: $*" >&2; exit 1; }
+shot() { [ -n "${SETUP_SHOTS:-}" ] && mkdir -p "$SETUP_SHOTS" && import -window root "$SETUP_SHOTS/$1.png" || true; }
+
+# What goes on the medium.
+stage=$work/bin
+mkdir -p "$stage"
+cp "$bin/setup" "$bin/porchlit-lz" "$stage/"
+if [ -n "$real" ]; then
+  cp "$real/porchlit" "$real/porchlit.hlp" "$stage/"
+else
+  cat >"$stage/porchlit" <<'STANDIN'
+#!/bin/sh
+# Stand-in program: notes how it was started and what lies beside it.
+{
+  echo "program=$0"
+  for a in "$@"; do echo "arg=$a"; done
+  ls "$(dirname "$0")" | sed 's/^/beside=/'
+} >"$PORCHLIT_STANDIN_LOG.part" && mv "$PORCHLIT_STANDIN_LOG.part" "$PORCHLIT_STANDIN_LOG"
+STANDIN
+  chmod +x "$stage/porchlit"
+  echo "<html><body>Porchlit help</body></html>" >"$stage/porchlit.hlp"
+fi
+
+# A medium made without the help file says so and leaves it out.
+mkdir -p "$work/nohelp"
+cp "$stage/setup" "$stage/porchlit-lz" "$stage/porchlit" "$work/nohelp/"
+"$src/setup/make-medium" "$work/nohelp" "$work/medium-nohelp" | grep -q "PORCHLIT.HL_ left out" ||
+  fail "make-medium did not report the missing help file"
+[ ! -e "$work/medium-nohelp/PORCHLIT.HL_" ] || fail "PORCHLIT.HL_ made from nothing"
+
+"$src/setup/make-medium" "$stage" "$work/medium" >/dev/null
+for f in SETUP PORCHLIT.EX_ PORCHLIT.HL_; do
+  [ -f "$work/medium/$f" ] || fail "medium lacks $f"
+done
+[ "$(head -c 4 "$work/medium/PORCHLIT.EX_")" = SZDD ] || fail "PORCHLIT.EX_ is not compressed"
+
+export HOME=$work/home
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME PORCHLIT_DRIVES
+export PORCHLIT_STANDIN_LOG=$work/started
+cd "$work"
+
+# SETUP, as from a floppy: its directory is drive A:.
+"$work/medium/SETUP" >"$work/setup.log" 2>&1 &
+setup_pid=$!
+
+window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+answer() { # window-title-pattern keys...
+  local w
+  w=$(window "$1") || fail "no window named like '$1'"
+  [ -n "$w" ] || fail "no window named like '$1'"
+  xdotool windowfocus --sync "$w"
+  sleep 0.3
+  shift
+  [ $# -gt 0 ] && xdotool key --delay 50 "$@"
+  return 0
+}
+
+frame=$(window '^Install Porchlit$') || fail "the installer window did not appear"
+sleep 0.5
+shot 1-installer
+xdotool mousemove --window "$frame" 296 148 click 1 # Install
+
+dest='my porch $lit'
+answer '^Porchlit Setup$'
+shot 2-destination
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 "c:\\$dest"
+xdotool key Return
+answer 'my porch' Return # Destination does not exist. Create it? -- Yes
+answer '^Question\?$'
+shot 3-question
+xdotool key Return       # the program group -- Yes
+answer '^SUCESS$'
+shot 4-success
+xdotool key Return
+
+for _ in $(seq 1 100); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$setup_pid" 2>/dev/null && fail "SETUP did not end after its success message"
+wait "$setup_pid" || fail "SETUP ended with $?"
+
+# What the install left.
+target="$HOME/$dest"
+[ -x "$target/PORCHLIT.EXE" ] || fail "no runnable $target/PORCHLIT.EXE"
+[ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
+cmp -s "$target/PORCHLIT.EXE" "$stage/porchlit" || fail "PORCHLIT.EXE differs from the program"
+cmp -s "$target/PORCHLIT.HLP" "$stage/porchlit.hlp" || fail "PORCHLIT.HLP differs from the help file"
+grep -qF '@="c:\\my porch $lit\\porchlit.exe %1"' "$HOME/.config/porchlit/classes.reg" ||
+  fail "the open command is not registered"
+apps=$HOME/.local/share/applications
+for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop" \
+  "$HOME/.local/share/desktop-directories/vorlane.directory" \
+  "$HOME/.config/menus/applications-merged/vorlane.menu" \
+  "$HOME/.local/share/mime/packages/porchlit.xml"; do
+  [ -f "$f" ] || fail "no $f"
+done
+
+started() { # what the program noted, once it has
+  for _ in $(seq 1 100); do [ -f "$PORCHLIT_STANDIN_LOG" ] && break; sleep 0.1; done
+  [ -f "$PORCHLIT_STANDIN_LOG" ] || fail "the program did not start ($1)"
+}
+run_real() { # the real program: a window of its own appears
+  local w
+  w=$(timeout 30 xdotool search --sync --onlyvisible --class porchlit | head -n 1) || true
+  [ -n "$w" ] || fail "the installed program showed no window ($1)"
+  sleep 1
+  shot "5-$1"
+  pkill -f -- "$target/PORCHLIT.EXE" || true
+}
+
+printf 'not a real flyer' >"$work/flyer one.plt"
+printf 'not a real flyer' >"$work/FLYER TWO.PLT"
+
+# The file-type launcher, through its Exec line, with a document.
+rm -f "$PORCHLIT_STANDIN_LOG"
+gio launch "$apps/porchlit.desktop" "$work/flyer one.plt" >/dev/null 2>&1 &
+if [ -n "$real" ]; then run_real launcher; else
+  started launcher
+  grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "launcher started $(head -n 1 "$PORCHLIT_STANDIN_LOG")"
+  grep -qxF "arg=$work/flyer one.plt" "$PORCHLIT_STANDIN_LOG" || fail "launcher did not pass the document"
+  [ "$(grep -c '^arg=' "$PORCHLIT_STANDIN_LOG")" = 1 ] || fail "launcher passed more than the document"
+  grep -qx 'beside=PORCHLIT.HLP' "$PORCHLIT_STANDIN_LOG" || fail "the help file is not beside the program"
+fi
+wait
+
+# Opening a document, as a double click in a file manager does.
+[ "$(gio info -a standard::content-type "$work/FLYER TWO.PLT" | sed -n 's/.*standard::content-type: //p')" = \
+  application/x-porchlit ] || fail "FLYER TWO.PLT is not taken for a Porchlit flyer"
+rm -f "$PORCHLIT_STANDIN_LOG"
+gio open "$work/FLYER TWO.PLT" >/dev/null 2>&1 &
+if [ -n "$real" ]; then run_real open; else
+  started open
+  grep -qxF "arg=$work/FLYER TWO.PLT" "$PORCHLIT_STANDIN_LOG" || fail "opening the document did not start Porchlit with it"
+fi
+wait
+
+# The program group's menu item.
+rm -f "$PORCHLIT_STANDIN_LOG"
+gio launch "$apps/vorlane-porchlit.desktop" >/dev/null 2>&1 &
+if [ -n "$real" ]; then run_real menu; else
+  started menu
+  grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "the menu item started something else"
+  ! grep -q '^arg=' "$PORCHLIT_STANDIN_LOG" || fail "the menu item passed arguments"
+fi
+wait
+
+echo "real_install: installed into '$target' and started from its launchers"

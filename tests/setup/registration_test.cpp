@@ -1,0 +1,181 @@
+// The document type in the registration store and on the desktop, and the
+// program group the PROGMAN service makes.
+#include "setup/desktop_files.h"
+#include "setup/drive_table.h"
+#include "setup/progman_service.h"
+#include "setup/registration.h"
+#include "setup_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstring>
+
+namespace porchlit {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::ReadFile;
+using test::ScopedEnv;
+using test::TempDir;
+using test::WriteFile;
+
+// Reads an Exec value the way the Desktop Entry rules say a launcher must:
+// the file's string escapes first, then quoting, then %% as a literal %.
+std::vector<std::string> ParseExec(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            text += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+        } else {
+            text += value[i];
+        }
+    }
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string arg;
+        if (text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size() && std::strchr("\"`$\\", text[i + 1]))
+                    ++i;
+                arg += text[i];
+            }
+            EXPECT_LT(i, text.size()) << "unterminated quote in " << value;
+            ++i;
+        } else {
+            for (; i < text.size() && text[i] != ' '; ++i) {
+                EXPECT_EQ(std::strchr("\"'\\><~|&;$*?#()`\t\n", text[i]), nullptr)
+                    << "reserved character outside quotes in " << value;
+                arg += text[i];
+            }
+        }
+        std::string literal;
+        for (std::size_t j = 0; j < arg.size(); ++j) {
+            literal += arg[j];
+            if (arg[j] == '%' && j + 1 < arg.size() && arg[j + 1] == '%')
+                ++j;
+        }
+        args.push_back(literal);
+    }
+    return args;
+}
+
+std::string Key(const std::string& text, const std::string& key) {
+    const auto at = text.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const auto start = at + key.size() + 2;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+bool Validates(const fs::path& file) {
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        return true;
+    const int status = std::system(("desktop-file-validate '" + file.string() + "' >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class Registration : public ::testing::Test {
+protected:
+    TempDir Root;
+    ScopedEnv Home{"HOME", (Root / "home").c_str()};
+    ScopedEnv Config{"XDG_CONFIG_HOME", (Root / "config").c_str()};
+    ScopedEnv Data{"XDG_DATA_HOME", (Root / "data").c_str()};
+    DriveTable Drives;
+    void SetUp() override { Drives.Map('C', Root / "home"); }
+};
+
+TEST_F(Registration, StoreHoldsExactlyTheTwoEntriesAndASecondInstallOverwrites) {
+    WriteFile(RegistrationStorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n");
+    RegisterFileType("c:\\porchlit", Drives);
+    EXPECT_EQ(ReadFile(RegistrationStorePath()), "REGEDIT4\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\.PLT]\r\n@=\"Porchlit\"\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\Porchlit]\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell]\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell\\open]\r\n"
+                                                 "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell\\open\\command]\r\n"
+                                                 "@=\"c:\\\\porchlit\\\\porchlit.exe %1\"\r\n");
+    RegisterFileType("D:\\Flyers", Drives);
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "porchlit\\SHELL\\open\\command"), "D:\\Flyers\\porchlit.exe %1");
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".plt"), "Porchlit");
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
+    const std::string store = ReadFile(RegistrationStorePath());
+    EXPECT_EQ(store.find("[HKEY_CLASSES_ROOT\\.PLT]"), store.rfind("[HKEY_CLASSES_ROOT\\.PLT]"));
+}
+
+TEST_F(Registration, DesktopGetsTheTypeAndALauncherOpeningFilesWithTheProgram) {
+    WriteFile(Root / "home/Porchlit/PORCHLIT.EXE", "");
+    RegisterFileType("c:\\porchlit", Drives);
+    const std::string mime = ReadFile(Root / "data/mime/packages/porchlit.xml");
+    EXPECT_NE(mime.find("<mime-type type=\"application/x-porchlit\">"), std::string::npos);
+    EXPECT_NE(mime.find("<glob pattern=\"*.plt\""), std::string::npos);
+    EXPECT_EQ(mime.find("case-sensitive=\"true\""), std::string::npos);
+
+    const fs::path launcher = Root / "data/applications/porchlit.desktop";
+    const std::string entry = ReadFile(launcher);
+    EXPECT_EQ(Key(entry, "MimeType"), "application/x-porchlit;");
+    EXPECT_EQ(ParseExec(Key(entry, "Exec")),
+              (std::vector<std::string>{(Root / "home/Porchlit/PORCHLIT.EXE").string(), "%f"}));
+    EXPECT_TRUE(Validates(launcher));
+}
+
+// However the directory is named, Exec holds the program and %f: nothing
+// in the name can end the argument, start another or be expanded.
+TEST_F(Registration, ExecKeepsAnyDirectoryNameOneArgument) {
+    const char* const names[] = {
+        "my porch", "say \"hi\"", "$HOME", "100%", "%f", "`id`", "semi;colon&amp", "it's", "tab\there", "(x)*?#~<>|",
+    };
+    // A backslash cannot be in a DOS name, but the home directory may hold one.
+    Drives.Map('C', Root / "back\\slash home");
+    for (const std::string name : names) {
+        SCOPED_TRACE(name);
+        RegisterFileType("c:\\" + name, Drives);
+        const fs::path launcher = Root / "data/applications/porchlit.desktop";
+        EXPECT_EQ(ParseExec(Key(ReadFile(launcher), "Exec")),
+                  (std::vector<std::string>{(Root / "back\\slash home" / name / "porchlit.exe").string(), "%f"}));
+        EXPECT_TRUE(Validates(launcher));
+    }
+}
+
+TEST_F(Registration, ProgmanMakesTheVorlaneGroupWithOneItem) {
+    WriteFile(Root / "home/porchlit/PORCHLIT.EXE", "");
+    ProgmanService progman(Drives);
+    EXPECT_TRUE(progman.Connect("progman"));
+    EXPECT_FALSE(progman.Connect("other"));
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+
+    EXPECT_EQ(Key(ReadFile(Root / "data/desktop-directories/vorlane.directory"), "Name"), "Vorlane");
+    const std::string menu = ReadFile(Root / "config/menus/applications-merged/vorlane.menu");
+    EXPECT_NE(menu.find("<Menu>\n    <Name>Vorlane</Name>\n    <Directory>vorlane.directory</Directory>"),
+              std::string::npos);
+    EXPECT_NE(menu.find("<Category>X-Vorlane</Category>"), std::string::npos);
+    const fs::path item = Root / "data/applications/vorlane-porchlit.desktop";
+    const std::string entry = ReadFile(item);
+    EXPECT_EQ(Key(entry, "Name"), "Porchlit");
+    EXPECT_EQ(Key(entry, "Categories"), "X-Vorlane;");
+    EXPECT_EQ(ParseExec(Key(entry, "Exec")), std::vector<std::string>{(Root / "home/porchlit/PORCHLIT.EXE").string()});
+    EXPECT_TRUE(Validates(item));
+
+    // A quoted path stays one argument, commas and brackets and all.
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][x\\porchlit.exe\",Porchlit)]"));
+    EXPECT_EQ(ParseExec(Key(ReadFile(item), "Exec")),
+              std::vector<std::string>{(Root / "home/a,b)][x/porchlit.exe").string()});
+    EXPECT_EQ(std::distance(fs::directory_iterator(Root / "data/applications"), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(progman.Execute("PROGMAN", "[AddItem(c:\\x.exe)]"));   // no name
+    EXPECT_FALSE(progman.Execute("PROGMAN", "[DeleteGroup(Vorlane)]")); // not ours to do
+    EXPECT_FALSE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)"));  // cut short
+    EXPECT_TRUE(progman.Execute("PROGMAN", "[ShowGroup(Vorlane,1)]"));
+}
+
+} // namespace
+} // namespace porchlit
