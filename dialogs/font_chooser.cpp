@@ -177,6 +177,13 @@ FontChooserDialog::FontChooserDialog(QWidget* parent, const FontChoice& initial)
     for (int s : ListedSizes)
         Sizes->addItem(QString::number(s));
 
+    Faces->setMinimumWidth(220);
+    Styles->setFixedWidth(140);
+    Size->setFixedWidth(70);
+    Sizes->setFixedWidth(70);
+    Faces->setFixedHeight(160);
+    Sizes->setFixedHeight(160);
+
     grid->addWidget(faceLabel, 0, 0);
     grid->addWidget(FaceName, 1, 0);
     grid->addWidget(Faces, 2, 0);

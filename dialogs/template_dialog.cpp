@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,37 @@ QString ShownText(const QString& text) {
         out += text[i];
     }
     return out;
+}
+
+// Check boxes with the text close to the box, as the templates were drawn for.
+class TemplateStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// What a check box needs across so that its text shows in full: the box,
+// the gap and the text (the focus frame may overhang).
+double CheckBoxWidth(const QCheckBox* box, const QString& shown) {
+    const QStyle* s = box->style();
+    return s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+           s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
+           QFontMetricsF(box->font()).horizontalAdvance(shown);
+}
+
+// How far across a group box's title reaches, as the style places it.
+double GroupTitleRight(const QGroupBox* box) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.rect = QRect(0, 0, 10000, 100);
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return label.right() + 1;
 }
 
 bool TakesFocus(ControlKind kind) {
@@ -120,6 +153,11 @@ void TemplateDialog::Build() {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(text, this);
+            if (!CheckStyle) {
+                CheckStyle = new TemplateStyle;
+                CheckStyle->setParent(this);
+            }
+            box->setStyle(CheckStyle);
             if (c.Style & BS_LEFTTEXT)
                 box->setLayoutDirection(Qt::RightToLeft); // text first, box at the right
             w = box;
@@ -191,11 +229,12 @@ QPointF TemplateDialog::FittedBaseUnits() const {
             heighten(fm.height(), c.Height);
             break;
         case ControlKind::GroupBox:
-            widen(w->minimumSizeHint().width(), c.Width);
+            widen(GroupTitleRight(static_cast<QGroupBox*>(w)), c.Width);
             break;
         case ControlKind::CheckBox:
-            widen(w->sizeHint().width(), c.Width);
-            heighten(w->sizeHint().height(), c.Height);
+            widen(CheckBoxWidth(static_cast<QCheckBox*>(w), shown), c.Width);
+            heighten(w->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w), c.Height);
+            heighten(fm.height(), c.Height);
             break;
         case ControlKind::PushButton: {
             const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) +

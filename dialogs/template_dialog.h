@@ -11,6 +11,7 @@
 #include "resources/dialog_templates.h"
 
 class QPushButton;
+class QStyle;
 
 namespace porchlit {
 
@@ -65,6 +66,7 @@ private:
     const DialogTemplate& Tpl;
     std::vector<QWidget*> Widgets;
     QPointF Base;
+    QStyle* CheckStyle = nullptr;
 };
 
 } // namespace porchlit
