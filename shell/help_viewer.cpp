@@ -47,7 +47,12 @@ HelpViewer::HelpViewer(QString helpPath) : Path(std::move(helpPath)) {
 HelpViewer::~HelpViewer() = default;
 
 QString HelpViewer::DefaultHelpPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("porchlit.hlp"));
+    // The name is matched without regard to case: the installer puts the
+    // file in place as PORCHLIT.HLP.
+    const QDir dir(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("porchlit.hlp");
+    const QStringList found = dir.entryList({name}, QDir::Files);
+    return dir.filePath(found.isEmpty() || found.contains(name) ? name : found.first());
 }
 
 bool HelpViewer::EnsureLoaded() {
