@@ -1,0 +1,322 @@
+// The Fonts command and our font chooser.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "dialog_test_support.h"
+#include "dialogs/record_edits.h"
+#include "resources/commands.h"
+
+namespace porchlit {
+namespace {
+
+using namespace porchlit::test;
+
+// Answers the font chooser with a script; counts the runs.
+class ScriptedChooser {
+public:
+    explicit ScriptedChooser(std::function<bool(FontChoice&)> script) {
+        SetFontChooser([this, script = std::move(script)](QWidget* owner, FontChoice& choice) {
+            Owner = owner;
+            Opened = choice;
+            ++Runs;
+            return script(choice);
+        });
+    }
+    ~ScriptedChooser() { SetFontChooser({}); }
+    ScriptedChooser(const ScriptedChooser&) = delete;
+    ScriptedChooser& operator=(const ScriptedChooser&) = delete;
+    QWidget* Owner = nullptr;
+    FontChoice Opened;
+    int Runs = 0;
+};
+
+FontSpec Spec(const char* face, int points, std::uint16_t style, std::uint32_t color, std::uint8_t charSet = 0) {
+    FontSpec s{};
+    SetText(s.FaceName, face);
+    s.PointSize = static_cast<std::int16_t>(points);
+    s.Style = style;
+    s.Color = color;
+    s.CharSet = charSet;
+    return s;
+}
+
+bool SameSpec(const FontSpec& a, const FontSpec& b) { return FontEqual(a, b); }
+
+TEST(FontCommand, TheChoiceGoesIntoTheSlot) {
+    struct Case {
+        const char* Name;
+        std::function<bool(FontChoice&)> Choose;
+        FontSpec Expected;
+        bool WhiteRefused;
+        bool Changed;
+    };
+    const FontSpec start = Spec("Arial", 12, StyleBold, 0x000080);
+    const Case cases[] = {
+        {"OK unchanged", [](FontChoice&) { return true; }, start, false, false},
+        {"Cancel after changes",
+         [](FontChoice& c) {
+             c.FaceName = "Liberation Serif";
+             c.PointSize = 30;
+             return false;
+         },
+         start, false, false},
+        {"new face and size",
+         [](FontChoice& c) {
+             c.FaceName = "Times New Roman";
+             c.PointSize = 18;
+             return true;
+         },
+         Spec("Times New Roman", 18, StyleBold, 0x000080), false, true},
+        {"white with a new face",
+         [](FontChoice& c) {
+             c.FaceName = "Liberation Serif";
+             c.Color = 0xFFFFFF;
+             return true;
+         },
+         Spec("Liberation Serif", 12, StyleBold, 0x000080), true, true},
+        {"white alone",
+         [](FontChoice& c) {
+             c.Color = 0x00FFFFFF;
+             return true;
+         },
+         start, true, false},
+        {"near white passes",
+         [](FontChoice& c) {
+             c.Color = 0xFFFFFE;
+             return true;
+         },
+         Spec("Arial", 12, StyleBold, 0xFFFFFE), false, true},
+        {"weight 600 is not bold",
+         [](FontChoice& c) {
+             c.Weight = 600;
+             return true;
+         },
+         Spec("Arial", 12, 0, 0x000080), false, true},
+        {"weight 900 is not bold either",
+         [](FontChoice& c) {
+             c.Weight = 900;
+             return true;
+         },
+         Spec("Arial", 12, 0, 0x000080), false, true},
+        {"italic, underline and strikeout",
+         [](FontChoice& c) {
+             c.Italic = c.Underline = c.Strikeout = true;
+             return true;
+         },
+         Spec("Arial", 12, StyleBold | StyleItalic | StyleUnderline | StyleStrikeout, 0x000080), false, true},
+        {"a symbol face's character set",
+         [](FontChoice& c) {
+             c.FaceName = "Standard Symbols PS";
+             c.CharSet = 2;
+             return true;
+         },
+         Spec("Standard Symbols PS", 12, StyleBold, 0x000080, 2), false, true},
+    };
+    for (const Case& c : cases) {
+        FlyerRecord record = BuiltinDefaults();
+        record.Fonts[SlotBanker] = start;
+        const FlyerRecord before = record;
+        DocumentState state;
+        Window window;
+        RecordedBoxes boxes;
+        ScriptedChooser chooser(c.Choose);
+        CmFont(CM_FONTBANKER - CM_FONTTITLE, record, state, window.Context());
+
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(chooser.Runs, 1);
+        EXPECT_EQ(chooser.Owner, &window.Owner);
+        EXPECT_TRUE(SameSpec(record.Fonts[SlotBanker], c.Expected));
+        EXPECT_EQ(state.Dirty, c.Changed ? 1 : 0);
+        EXPECT_EQ(window.Invalidations, c.Changed ? 1 : 0);
+        for (int slot = 0; slot < FontSlotCount; ++slot) {
+            if (slot != SlotBanker) {
+                EXPECT_TRUE(SameSpec(record.Fonts[slot], before.Fonts[slot])) << "slot " << slot;
+            }
+        }
+        ASSERT_EQ(boxes.Calls.size(), c.WhiteRefused ? 1u : 0u);
+        if (c.WhiteRefused) {
+            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("White is not allowed!"));
+            EXPECT_EQ(boxes.Calls[0].Caption, QStringLiteral("Color Not Changed"));
+            EXPECT_EQ(boxes.Calls[0].Style, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_EQ(boxes.Calls[0].Owner, &window.Owner);
+        }
+    }
+}
+
+TEST(FontCommand, TheChooserOpensOnTheSlot) {
+    struct Case {
+        std::uint16_t Style;
+        int Weight;
+        bool Italic, Underline, Strikeout;
+    };
+    for (const Case c : {Case{0, 400, false, false, false}, Case{StyleBold, 700, false, false, false},
+                         Case{StyleItalic | StyleUnderline, 400, true, true, false},
+                         Case{StyleBold | StyleStrikeout, 700, false, false, true}}) {
+        FlyerRecord record = BuiltinDefaults();
+        record.Fonts[SlotTitle] = Spec("Times New Roman", 24, c.Style, 0x123456, 0);
+        DocumentState state;
+        Window window;
+        ScriptedChooser chooser([](FontChoice&) { return false; });
+        CmFont(0, record, state, window.Context());
+        EXPECT_EQ(chooser.Opened.FaceName, QStringLiteral("Times New Roman"));
+        EXPECT_EQ(chooser.Opened.PointSize, 24) << "points, no screen units";
+        EXPECT_EQ(chooser.Opened.Weight, c.Weight);
+        EXPECT_EQ(chooser.Opened.Italic, c.Italic);
+        EXPECT_EQ(chooser.Opened.Underline, c.Underline);
+        EXPECT_EQ(chooser.Opened.Strikeout, c.Strikeout);
+        EXPECT_EQ(chooser.Opened.Color, 0x123456u);
+    }
+}
+
+// ---- the chooser dialog ----------------------------------------------------
+
+// Runs our chooser on a choice with a script; the choice after OK, or
+// nothing after Cancel.
+std::optional<FontChoice> RunChooser(FontChoice choice, const std::function<void(FontChooserDialog&)>& script) {
+    int runs = 0;
+    SetModalHook([&](QDialog& dialog) {
+        ++runs;
+        auto* chooser = dynamic_cast<FontChooserDialog*>(&dialog);
+        ASSERT_NE(chooser, nullptr);
+        script(*chooser);
+    });
+    const bool ok = ChooseFont(nullptr, choice);
+    SetModalHook({});
+    EXPECT_EQ(runs, 1);
+    return ok ? std::optional(choice) : std::nullopt;
+}
+
+FontChoice ArialItalic24() {
+    FontChoice c;
+    c.FaceName = "Arial";
+    c.PointSize = 24;
+    c.Weight = 400;
+    c.Italic = true;
+    c.Color = 0x00123456; // none of the sixteen
+    return c;
+}
+
+bool Installed(const QString& family) {
+    return QFontDatabase::families().filter(family, Qt::CaseInsensitive).size() > 0;
+}
+
+TEST(FontChooser, OpensOnTheFaceByItsOwnNameAndGivesItBackUntouched) {
+    const auto result = RunChooser(ArialItalic24(), [](FontChooserDialog& d) {
+        EXPECT_EQ(d.FaceEdit()->text(), QStringLiteral("Arial"));
+        ASSERT_NE(d.FaceList()->currentItem(), nullptr);
+        EXPECT_EQ(d.FaceList()->currentItem()->text(), QStringLiteral("Arial"));
+        EXPECT_EQ(d.StyleList()->currentItem()->text(), QStringLiteral("Italic"));
+        EXPECT_EQ(d.SizeEdit()->text(), QStringLiteral("24"));
+        EXPECT_EQ(d.ColorBox()->currentText(), QStringLiteral("Custom"));
+        if (Installed("Liberation Sans")) {
+            EXPECT_EQ(QFontInfo(d.Sample()->font()).family(), QStringLiteral("Liberation Sans"));
+        }
+        EXPECT_TRUE(QFontInfo(d.Sample()->font()).italic());
+        // No Help button.
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            EXPECT_FALSE(b->text().contains(QStringLiteral("Help")));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->FaceName, QStringLiteral("Arial"));
+    EXPECT_EQ(result->PointSize, 24);
+    EXPECT_EQ(result->Weight, 400);
+    EXPECT_TRUE(result->Italic);
+    EXPECT_EQ(result->Color, 0x00123456u);
+    EXPECT_EQ(result->CharSet, 0);
+}
+
+TEST(FontChooser, OffersOutlineFacesAndSizesFromEightToThirtyTwo) {
+    RunChooser(ArialItalic24(), [](FontChooserDialog& d) {
+        ASSERT_GT(d.FaceList()->count(), 1);
+        for (int i = 0; i < d.FaceList()->count(); ++i) {
+            const QString face = d.FaceList()->item(i)->text();
+            // Only real faces: no fontconfig aliases, no foundry tags.
+            EXPECT_FALSE(face == "Sans Serif" || face == "Serif" || face == "Monospace") << face.toStdString();
+            EXPECT_FALSE(face.contains('[')) << face.toStdString();
+            EXPECT_TRUE(FitsAnsi(face));
+        }
+        for (int i = 0; i < d.SizeList()->count(); ++i) {
+            const int size = d.SizeList()->item(i)->text().toInt();
+            EXPECT_GE(size, MinChooserPoints);
+            EXPECT_LE(size, MaxChooserPoints);
+        }
+        ASSERT_EQ(d.ColorBox()->count(), 17); // the sixteen and the record's own
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(d.ColorBox()->itemData(i).toUInt(), StandardColors()[i].Color);
+    });
+}
+
+TEST(FontChooser, SizesOutsideTheRangeAreRefused) {
+    RecordedBoxes boxes;
+    const auto result = RunChooser(ArialItalic24(), [&](FontChooserDialog& d) {
+        for (const char* size : {"7", "33", ""}) {
+            Retype(d.SizeEdit(), QString::fromLatin1(size));
+            QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible()) << size;
+        }
+        Retype(d.SizeEdit(), QStringLiteral("32"));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->PointSize, 32);
+    EXPECT_EQ(boxes.Calls.size(), 3u);
+}
+
+TEST(FontChooser, StyleEffectsColourAndCharacterSetOfTheChoice) {
+    if (!Installed("Standard Symbols PS") || !Installed("Liberation Serif"))
+        GTEST_SKIP() << "needs the URW and Liberation fonts";
+    struct Case {
+        const char* Face;
+        const char* Style;
+        int Weight;
+        std::uint8_t CharSet;
+    };
+    for (const Case c : {Case{"Liberation Serif", "Bold", 700, 0}, Case{"Standard Symbols PS", "Regular", 400, 2},
+                         Case{"Liberation Serif", "Bold Italic", 700, 0}}) {
+        const auto result = RunChooser(ArialItalic24(), [&](FontChooserDialog& d) {
+            ASSERT_TRUE(d.SelectFace(QString::fromLatin1(c.Face)));
+            ASSERT_TRUE(d.SelectStyle(QString::fromLatin1(c.Style)));
+            QTest::mouseClick(d.UnderlineBox(), Qt::LeftButton, {}, QPoint(6, d.UnderlineBox()->height() / 2));
+            d.ColorBox()->setCurrentIndex(d.ColorBox()->findText(QStringLiteral("White")));
+            QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(result) << c.Face;
+        EXPECT_EQ(result->FaceName, QString::fromLatin1(c.Face));
+        EXPECT_EQ(result->Weight, c.Weight) << c.Style;
+        EXPECT_TRUE(result->Underline);
+        EXPECT_EQ(result->Color, 0xFFFFFFu) << "refusing white is the command's business";
+        EXPECT_EQ(result->CharSet, c.CharSet) << c.Face;
+    }
+}
+
+TEST(FontChooser, AFacesOwnWeightsAreOfferedBesideTheFourStandardStyles) {
+    if (!Installed("URW Bookman"))
+        GTEST_SKIP() << "needs URW Bookman";
+    const auto result = RunChooser(ArialItalic24(), [](FontChooserDialog& d) {
+        ASSERT_TRUE(d.SelectFace(QStringLiteral("URW Bookman")));
+        EXPECT_TRUE(d.SelectStyle(QStringLiteral("Bold")));
+        ASSERT_TRUE(d.SelectStyle(QStringLiteral("Demi")));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Weight, 600);
+}
+
+TEST(FontChooser, FaceCharacterSets) {
+    if (!Installed("Standard Symbols PS"))
+        GTEST_SKIP() << "needs the URW fonts";
+    EXPECT_EQ(FaceCharSet(QStringLiteral("Standard Symbols PS")), 2);
+    EXPECT_EQ(FaceCharSet(QStringLiteral("Symbol")), 2) << "mapped to the installed symbol face";
+    EXPECT_EQ(FaceCharSet(QStringLiteral("Arial")), 0);
+    EXPECT_EQ(FaceCharSet(QStringLiteral("DejaVu Sans")), 0);
+}
+
+} // namespace
+} // namespace porchlit
