@@ -68,7 +68,12 @@ Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
     resize(900, 700);
 }
 
-Frame::~Frame() { qApp->removeEventFilter(this); }
+Frame::~Frame() {
+    qApp->removeEventFilter(this);
+    // Closing the window below hides the document windows, which would ask
+    // for enablers on members already gone.
+    MdiClient->disconnect(this);
+}
 
 QAction* Frame::MakeAction(int command, const QString& text) {
     auto it = Actions.find(command);

@@ -118,7 +118,7 @@ void PrinterWatch::Look() {
     if (PrintCommandRunning()) {
         if (!RetryQueued) {
             RetryQueued = true;
-            QTimer::singleShot(1000, this, [this] {
+            QTimer::singleShot(500, this, [this] {
                 RetryQueued = false;
                 Look();
             });

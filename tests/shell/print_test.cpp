@@ -1,0 +1,410 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "render/flyer_page.h"
+#include "resources/commands.h"
+#include "shell/print_out.h"
+#include "shell/printer_check.h"
+#include "shell_fixture.h"
+
+namespace porchlit::test {
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where a word lies on the PDF's first page, in points from the top left.
+std::optional<QRectF> WordBox(const QString& pdf, const QString& word) {
+    QString boxes = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    QRegularExpression re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" +
+                          QRegularExpression::escape(word) + "</word>");
+    QRegularExpressionMatch m = re.match(boxes);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+}
+
+QString Info(const QString& pdf, const char* field) {
+    QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
+    return re.match(RunTool("pdfinfo", {pdf})).captured(1).trimmed();
+}
+
+// The entry a printer object itself would make: nothing has changed.
+std::string SameEntry(const QPrinter& printer) {
+    PrinterSetupNames names = SetupNames(printer);
+    return names.Device + ',' + names.Driver + ',' + names.Output;
+}
+
+// Runs the event loop until the condition holds or a few seconds passed.
+bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+TEST(PrinterCheck, DecidesByTheDefaultPrinterEntry) {
+    const PrinterSetupNames laser{false, "Laser", "PCL5", "LPT1:"};
+    const PrinterSetupNames broken{true, "Laser", "PCL5", "LPT1:"};
+    const PrinterSetupNames blank{false, "", "", ""};
+    const std::string longPort(300, 'p');
+    const PrinterSetupNames longOne{false, "Laser", "PCL5", longPort};
+    using enum PrinterCheck;
+    struct Case {
+        const char* What;
+        std::string_view Section;
+        const PrinterSetupNames* Printer;
+        std::string Entry;
+        PrinterCheck Expected;
+    } cases[] = {
+        {"another section", "intl", &laser, "Inkjet,ESC,LPT2:", Keep},
+        {"section name differs in case", "Windows", &laser, "Inkjet,ESC,LPT2:", Keep},
+        {"no printer object yet", "windows", nullptr, "Inkjet,ESC,LPT2:", Keep},
+        {"unchanged entry", "windows", &laser, "Laser,PCL5,LPT1:", Keep},
+        {"no default printer", "windows", &laser, "", Replace},
+        {"device changed", "windows", &laser, "Inkjet,PCL5,LPT1:", Replace},
+        {"driver changed", "windows", &laser, "Laser,PS,LPT1:", Replace},
+        {"port changed", "windows", &laser, "Laser,PCL5,LPT2:", Replace},
+        {"names compare with case", "windows", &laser, "laser,PCL5,LPT1:", Replace},
+        {"printer object in error", "windows", &broken, "Laser,PCL5,LPT1:", Replace},
+        {"no port", "windows", &laser, "Laser,PCL5", Replace},
+        {"no driver and no port", "windows", &laser, "Laser", Replace},
+        {"empty parts are still parts", "windows", &blank, ",,", Keep},
+        {"a third comma moves the port on", "windows", &laser, "Laser,PCL5,COM1:,LPT1:", Keep},
+        {"only 255 characters are read", "windows", &longOne, "Laser,PCL5," + longPort, Replace},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckDefaultPrinter(c.Section, c.Printer, c.Entry), c.Expected) << c.What;
+}
+
+TEST(PrinterCheck, UnchangedEntryKeepsThePrinterAndItsSettings) {
+    std::unique_ptr<QPrinter> none;
+    EXPECT_FALSE(ApplyPrinterCheck("windows", none, ""));
+    EXPECT_EQ(none, nullptr);
+
+    std::unique_ptr<QPrinter> printer = NewPrinter();
+    printer->setPageOrientation(QPageLayout::Landscape);
+    EXPECT_FALSE(ApplyPrinterCheck("windows", printer, SameEntry(*printer)));
+    EXPECT_FALSE(ApplyPrinterCheck("devices", printer, "Elsewhere,Other,lpd://elsewhere"));
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+
+    EXPECT_TRUE(ApplyPrinterCheck("windows", printer, "Elsewhere,Other,lpd://elsewhere"));
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST(PrinterWatch, ChecksWhenTheDefaultPrinterChanges) {
+    std::unique_ptr<QPrinter> printer = NewPrinter();
+    printer->setPageOrientation(QPageLayout::Landscape);
+    std::string entry = SameEntry(*printer);
+    PrinterWatch watch(printer);
+    watch.SetEntrySource([&] { return entry; });
+    int replaced = 0;
+    QObject::connect(&watch, &PrinterWatch::PrinterReplaced, [&] { ++replaced; });
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(replaced, 0);
+
+    entry = "Office,Laser,lpd://office";
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(replaced, 0);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+
+    // Coming back to a program whose default printer stayed the same keeps
+    // what Print Setup chose, even for a printer other than the default.
+    printer->setPageOrientation(QPageLayout::Landscape);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST(PrinterWatch, LooksWhenTheUsersPrinterOptionsChange) {
+    QDir home = QDir::home();
+    ASSERT_TRUE(home.mkpath(".cups"));
+    QString options = home.filePath(".cups/lpoptions");
+    QFile::remove(options);
+
+    std::unique_ptr<QPrinter> printer = NewPrinter();
+    std::string entry = SameEntry(*printer);
+    PrinterWatch watch(printer);
+    watch.SetEntrySource([&] { return entry; });
+    int replaced = 0;
+    QObject::connect(&watch, &PrinterWatch::PrinterReplaced, [&] { ++replaced; });
+    EXPECT_TRUE(watch.Watched().contains(home.filePath(".cups"))) << watch.Watched().join(' ').toStdString();
+
+    entry = "Office,Laser,lpd://office";
+    QFile file(options);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Default Office\n");
+    file.close();
+    EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
+    EXPECT_TRUE(watch.Watched().contains(options));
+    QFile::remove(options);
+}
+
+// A printer as Print Setup and the Print dialog leave it for a PDF file.
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path, int dpi = 300) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(dpi);
+    // Margins keep the painter's origin off the paper's corner; the page
+    // must still come out true to the paper's edges.
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                       QMarginsF(0.4, 0.6, 0.4, 0.6), QPageLayout::Inch));
+    return printer;
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            Boxes.push_back(call);
+            return IDOK;
+        });
+        SetPrintDialogHooks({[this](QPrinter&, QWidget*) {
+                                 ++PrintDialogs;
+                                 return PrintAnswer;
+                             },
+                             {}, [this](QProgressDialog& progress) {
+                                 ProgressTitle = progress.windowTitle();
+                                 if (CancelProgress)
+                                     progress.cancel();
+                             }});
+    }
+    void TearDown() override {
+        SetPrintDialogHooks({});
+        SetMessageBoxHook({});
+    }
+    QString Pdf() const { return Dir.filePath("flyer.pdf"); }
+    ViewSource View() { return ViewSource{&Record, &State, &OwnerName, &OwnerCompany}; }
+
+    QTemporaryDir Dir;
+    FlyerRecord Record = BuiltinDefaults();
+    DocumentState State;
+    std::string OwnerName = "Pat Banker", OwnerCompany = "First Lending Co";
+    std::vector<MessageBoxCall> Boxes;
+    int PrintDialogs = 0;
+    bool PrintAnswer = true;
+    bool CancelProgress = false;
+    QString ProgressTitle;
+};
+
+TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
+    std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
+    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Printed);
+    EXPECT_EQ(PrintDialogs, 1);
+    EXPECT_EQ(ProgressTitle, "Printing");
+    EXPECT_TRUE(Boxes.empty());
+
+    EXPECT_EQ(Info(Pdf(), "Pages"), "1");
+    EXPECT_TRUE(Info(Pdf(), "Page size").startsWith("612 x 792 pts")) << Info(Pdf(), "Page size").toStdString();
+    EXPECT_EQ(Info(Pdf(), "Title"), "Document - 0");
+
+    // The title's line starts 2 inches below the paper's top edge, centred.
+    std::optional<QRectF> first = WordBox(Pdf(), "Comparative");
+    std::optional<QRectF> last = WordBox(Pdf(), "for:");
+    ASSERT_TRUE(first && last);
+    EXPECT_NEAR(first->top(), 144.0, 1.5);
+    EXPECT_NEAR((first->left() + last->right()) / 2, 306.0, 1.5);
+    // The banker line names the owner, inside its section as laid out.
+    std::optional<QRectF> owner = WordBox(Pdf(), "Pat");
+    ASSERT_TRUE(owner);
+    const PageRect banker = MeasureSections(Record, {OwnerName, OwnerCompany})[SlotBanker];
+    EXPECT_GE(owner->left(), banker.Left / 20.0 - 1);
+    EXPECT_LE(owner->right(), banker.Right / 20.0 + 1);
+    EXPECT_GE(owner->top(), banker.Top / 20.0 - 1);
+    EXPECT_LE(owner->bottom(), banker.Bottom / 20.0 + 1);
+}
+
+TEST(PrintMapping, PageUnitsLandOnTheDevicesPixels) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter dc(&image);
+    SetPrintMapping(dc, PrintDevice{300, 300, QPoint(0, 0)});
+    QTransform map = dc.combinedTransform();
+    EXPECT_EQ(map.map(QPoint(720, 2880)), QPoint(150, 600));
+    EXPECT_EQ(map.map(QPoint(11520, 4320)), QPoint(2400, 900));
+    // The printable area starts 42 pixels in: the paper's corner is at -42.
+    SetPrintMapping(dc, PrintDevice{300, 600, QPoint(42, 60)});
+    EXPECT_EQ(dc.combinedTransform().map(QPoint(720, 2880)), QPoint(108, 1140));
+}
+
+TEST_F(Printing, CopiesTheDeviceCannotMakeArePrintedInTurn) {
+    std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf(), 150);
+    printer->setCopyCount(2);
+    ASSERT_FALSE(printer->supportsMultipleCopies());
+    EXPECT_EQ(CmFilePrint(printer, "Document - 1", View(), nullptr), PrintResult::Printed);
+    EXPECT_EQ(Info(Pdf(), "Pages"), "2");
+}
+
+TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
+    std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
+    PrintAnswer = false;
+    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Cancelled);
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_TRUE(Boxes.empty());
+
+    PrintAnswer = true;
+    CancelProgress = true;
+    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Failed);
+    EXPECT_FALSE(QFile::exists(Pdf())) << "a cancelled job leaves no file";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "Print Error");
+    EXPECT_TRUE(Boxes[0].Text.contains("\"Document - 0\" was not printed")) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("cancelled"));
+
+    CancelProgress = false;
+    printer->setOutputFileName(Dir.filePath("no/such/folder/flyer.pdf"));
+    EXPECT_EQ(CmFilePrint(printer, "/home/pat/house.PLT", View(), nullptr), PrintResult::Failed);
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[1].Text.contains("\"/home/pat/house.PLT\" was not printed")) << Boxes[1].Text.toStdString();
+    EXPECT_TRUE(Boxes[1].Text.contains("could not be written"));
+    EXPECT_EQ(Boxes[1].Style, unsigned(MB_OK | MB_ICONHAND));
+}
+
+TEST(PrintEnable, NeedsADocumentAndAUsablePrinter) {
+    std::unique_ptr<QPrinter> printer;
+    EXPECT_FALSE(CmPrintEnable(false, printer));
+    EXPECT_EQ(printer, nullptr) << "no document, no printer object";
+    EXPECT_TRUE(CmPrintEnable(true, printer)) << "the system's printer, or a PDF file where there is none";
+    ASSERT_NE(printer, nullptr);
+    QPrinter* made = printer.get();
+    EXPECT_TRUE(CmPrintEnable(true, printer));
+    EXPECT_EQ(printer.get(), made) << "one printer object for the run";
+}
+
+// Printing from the program's own windows.
+class PrintFromWindow : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        SetPrintDialogHooks({[this](QPrinter& printer, QWidget* parent) {
+                                 DialogPrinter = &printer;
+                                 DialogParent = parent;
+                                 return true;
+                             },
+                             [this](QPrinter& printer, QWidget* parent) {
+                                 DialogPrinter = &printer;
+                                 DialogParent = parent;
+                                 printer.setPageOrientation(QPageLayout::Landscape);
+                                 return true;
+                             },
+                             {}});
+    }
+    void TearDown() override {
+        SetPrintDialogHooks({});
+        ShellTest::TearDown();
+    }
+    bool PrintEnabled() { return MdiClient().Enable(CM_FILEPRINT).Enabled; }
+
+    QPrinter* DialogPrinter = nullptr;
+    QWidget* DialogParent = nullptr;
+};
+
+TEST_F(PrintFromWindow, EnabledOnlyWithADocument) {
+    EXPECT_FALSE(PrintEnabled());
+    EXPECT_FALSE(MdiClient().Enable(CM_FILEPRINTSETUP).Enabled);
+    Do(CM_FILENEW);
+    EXPECT_TRUE(PrintEnabled());
+    EXPECT_TRUE(MdiClient().Enable(CM_FILEPRINTSETUP).Enabled);
+    ASSERT_NE(Application().Printer, nullptr);
+    Do(CM_FILECLOSE);
+    EXPECT_FALSE(PrintEnabled());
+}
+
+TEST_F(PrintFromWindow, SameWholePageFromAnyViewAndTheDocumentUntouched) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    Child* child = Active();
+    ASSERT_NE(child, nullptr);
+    child->State.Dirty = 1;
+    const QString pdf = Dir.filePath("printed.pdf");
+
+    // Print Setup's choices stay in the one printer object.
+    Do(CM_FILEPRINTSETUP);
+    ASSERT_NE(Application().Printer, nullptr);
+    EXPECT_EQ(DialogPrinter, Application().Printer.get());
+    EXPECT_EQ(DialogParent, &MdiClient());
+    Application().Printer->setOutputFormat(QPrinter::PdfFormat);
+    Application().Printer->setOutputFileName(pdf);
+    Application().Printer->setPageSize(QPageSize(QPageSize::Letter));
+    Application().Printer->setPageOrientation(QPageLayout::Portrait);
+
+    struct View {
+        int Mode;
+        int Scroll;
+    } views[] = {{CM_VIEWPAGEWIDTH, 0}, {CM_VIEWPAGEWIDTH, 24}, {CM_VIEWWHOLEPAGE, 0}};
+    for (const View& v : views) {
+        Do(v.Mode);
+        if (v.Mode == CM_VIEWPAGEWIDTH)
+            child->View()->SetScroll(PLWindow::PageWidthRange, v.Scroll);
+        Settle();
+        const auto sections = child->View()->SectionRectangles();
+        const int renders = child->View()->RenderCount();
+
+        Do(CM_FILEPRINT);
+        EXPECT_EQ(DialogParent, child->View());
+        EXPECT_EQ(Info(pdf, "Title"), "Document - 1");
+        EXPECT_EQ(Info(pdf, "Pages"), "1");
+        std::optional<QRectF> title = WordBox(pdf, "Comparative");
+        ASSERT_TRUE(title) << "view " << v.Mode << " at " << v.Scroll;
+        EXPECT_NEAR(title->top(), 144.0, 1.5) << "view " << v.Mode << " at " << v.Scroll;
+
+        EXPECT_EQ(child->State.Dirty, 1);
+        EXPECT_EQ(child->View()->RenderCount(), renders) << "printing does not repaint the view";
+        EXPECT_EQ(child->View()->SectionRectangles(), sections) << "the view's hit rectangles stay its own";
+        QFile::remove(pdf);
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(PrintFromWindow, TheDefaultPrinterIsNotReplacedUnderTheOpenDialog) {
+    Do(CM_FILENEW);
+    ASSERT_NE(Application().PrinterWatcher, nullptr);
+    std::string entry = SameEntry(EnsurePrinter(Application().Printer));
+    Application().PrinterWatcher->SetEntrySource([&] { return entry; });
+    int replaced = 0;
+    QObject::connect(Application().PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, [&] { ++replaced; });
+
+    // The user switches away while Print Setup is open and changes the
+    // default printer; the dialog's printer object must stay alive.
+    SetPrintDialogHooks({{}, [&](QPrinter& printer, QWidget*) {
+                             entry = "Office,Laser,lpd://office";
+                             emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+                             EXPECT_EQ(Application().Printer.get(), &printer);
+                             printer.setPageOrientation(QPageLayout::Landscape);
+                             return true;
+                         },
+                         {}});
+    Do(CM_FILEPRINTSETUP);
+    EXPECT_EQ(replaced, 0);
+    // Once the command is over, the change is taken up.
+    EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
+    EXPECT_EQ(Application().Printer->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+} // namespace
+} // namespace porchlit::test
