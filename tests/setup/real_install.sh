@@ -5,7 +5,9 @@
 # usage: real_install.sh BIN_DIR SOURCE_DIR [PROGRAM_BIN_DIR]
 #   BIN_DIR holds setup and porchlit-lz; without PROGRAM_BIN_DIR (holding
 #   the real porchlit and porchlit.hlp) a stand-in program is installed.
-#   SETUP_SHOTS=DIR keeps screenshots of the way.
+#   SETUP_MEDIUM=DIR installs from a medium made before (make medium's
+#   build/medium) instead of one made here; SETUP_SHOTS=DIR keeps
+#   screenshots of the way.
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
@@ -52,11 +54,16 @@ cp "$stage/setup" "$stage/porchlit-lz" "$stage/porchlit" "$work/nohelp/"
   fail "make-medium did not report the missing help file"
 [ ! -e "$work/medium-nohelp/PORCHLIT.HL_" ] || fail "PORCHLIT.HL_ made from nothing"
 
-"$src/setup/make-medium" "$stage" "$work/medium" >/dev/null
+medium=${SETUP_MEDIUM:-$work/medium}
+[ -n "${SETUP_MEDIUM:-}" ] || "$src/setup/make-medium" "$stage" "$medium" >/dev/null
 for f in SETUP PORCHLIT.EX_ PORCHLIT.HL_; do
-  [ -f "$work/medium/$f" ] || fail "medium lacks $f"
+  [ -f "$medium/$f" ] || fail "medium lacks $f"
 done
-[ "$(head -c 4 "$work/medium/PORCHLIT.EX_")" = SZDD ] || fail "PORCHLIT.EX_ is not compressed"
+[ "$(head -c 4 "$medium/PORCHLIT.EX_")" = SZDD ] || fail "PORCHLIT.EX_ is not compressed"
+"$bin/porchlit-lz" expand "$medium/PORCHLIT.EX_" "$work/expected.exe" || fail "PORCHLIT.EX_ does not expand"
+"$bin/porchlit-lz" expand "$medium/PORCHLIT.HL_" "$work/expected.hlp" || fail "PORCHLIT.HL_ does not expand"
+# A stand-in is a script; anything else is the real program.
+[ "$(head -c 2 "$work/expected.exe")" = '#!' ] && real= || real=yes
 
 export HOME=$work/home
 mkdir -p "$HOME"
@@ -65,7 +72,7 @@ export PORCHLIT_STANDIN_LOG=$work/started
 cd "$work"
 
 # SETUP, as from a floppy: its directory is drive A:.
-"$work/medium/SETUP" >"$work/setup.log" 2>&1 &
+"$medium/SETUP" >"$work/setup.log" 2>&1 &
 setup_pid=$!
 
 window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
@@ -107,8 +114,8 @@ wait "$setup_pid" || fail "SETUP ended with $?"
 target="$HOME/$dest"
 [ -x "$target/PORCHLIT.EXE" ] || fail "no runnable $target/PORCHLIT.EXE"
 [ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
-cmp -s "$target/PORCHLIT.EXE" "$stage/porchlit" || fail "PORCHLIT.EXE differs from the program"
-cmp -s "$target/PORCHLIT.HLP" "$stage/porchlit.hlp" || fail "PORCHLIT.HLP differs from the help file"
+cmp -s "$target/PORCHLIT.EXE" "$work/expected.exe" || fail "PORCHLIT.EXE differs from the program"
+cmp -s "$target/PORCHLIT.HLP" "$work/expected.hlp" || fail "PORCHLIT.HLP differs from the help file"
 grep -qF '@="c:\\my porch $lit\\porchlit.exe %1"' "$HOME/.config/porchlit/classes.reg" ||
   fail "the open command is not registered"
 apps=$HOME/.local/share/applications
@@ -129,11 +136,16 @@ run_real() { # the real program: a window of its own appears
   [ -n "$w" ] || fail "the installed program showed no window ($1)"
   sleep 1
   shot "5-$1"
-  pkill -f -- "$target/PORCHLIT.EXE" || true
+  local pid
+  pid=$(xdotool getwindowpid "$w") || fail "no process for the program's window ($1)"
+  [ "$(readlink "/proc/$pid/exe")" = "$target/PORCHLIT.EXE" ] || fail "the window is not the installed program's ($1)"
+  kill "$pid"
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 }
 
-printf 'not a real flyer' >"$work/flyer one.plt"
-printf 'not a real flyer' >"$work/FLYER TWO.PLT"
+# Two documents of the right size (a record of zeros).
+head -c 1424 /dev/zero >"$work/flyer one.plt"
+cp "$work/flyer one.plt" "$work/FLYER TWO.PLT"
 
 # The file-type launcher, through its Exec line, with a document.
 rm -f "$PORCHLIT_STANDIN_LOG"
