@@ -34,14 +34,13 @@ int main(int argc, char** argv) {
     TSpecialDialog(nullptr, record, {}).Execute();
     name = "dialog400.png";
     TProgDialog(nullptr, record, {}).Execute();
-    record.Conventional2 = 1;
-    record.IncludeFHA = 1;
-    name = "dialog400-all.png";
+    // Fixed with the third level only, FHA off: the other fields hide.
+    name = "dialog400-fixed-conv3.png";
     {
-        FlyerRecord all = record;
-        all.IncludeFixed = all.IncludeARM = all.IncludeFHA = 1;
-        all.Conventional1 = all.Conventional2 = all.Conventional3 = 1;
-        TProgDialog(nullptr, all, {}).Execute();
+        FlyerRecord some = record;
+        some.IncludeARM = some.IncludeFHA = 0;
+        some.Conventional1 = some.Conventional2 = 0;
+        TProgDialog(nullptr, some, {}).Execute();
     }
     name = "font-chooser.png";
     FontChoice choice;
