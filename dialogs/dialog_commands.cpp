@@ -109,10 +109,9 @@ void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditConte
                    MB_OK | MB_ICONEXCLAMATION);
     else
         scratch.Color = choice.Color;
-    scratch.Style = static_cast<std::uint16_t>((choice.Weight == 700 ? StyleBold : 0) |
-                                               (choice.Italic ? StyleItalic : 0) |
-                                               (choice.Underline ? StyleUnderline : 0) |
-                                               (choice.Strikeout ? StyleStrikeout : 0));
+    scratch.Style =
+        static_cast<std::uint16_t>((choice.Weight == 700 ? StyleBold : 0) | (choice.Italic ? StyleItalic : 0) |
+                                   (choice.Underline ? StyleUnderline : 0) | (choice.Strikeout ? StyleStrikeout : 0));
     scratch.CharSet = choice.CharSet;
 
     if (FontEqual(scratch, spec))

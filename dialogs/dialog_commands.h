@@ -10,9 +10,9 @@ namespace porchlit {
 
 // What an editing command needs from the window that runs it.
 struct EditContext {
-    QWidget* Owner = nullptr;                           // the Client: parent of dialogs and boxes
+    QWidget* Owner = nullptr;                              // the Client: parent of dialogs and boxes
     std::function<bool(unsigned, unsigned long)> ShowHelp; // the App's ShowHelp(command, data)
-    std::function<void()> Invalidate;                   // repaint the document's view
+    std::function<void()> Invalidate;                      // repaint the document's view
 };
 
 // The Edit and Fonts commands on one document. Each copies its block, runs

@@ -39,15 +39,29 @@ FontChooser& Chooser() {
 }
 
 constexpr std::array<StandardColor, 16> Palette{{
-    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+    {"Black", 0x000000},
+    {"Maroon", 0x000080},
+    {"Green", 0x008000},
+    {"Olive", 0x008080},
+    {"Navy", 0x800000},
+    {"Purple", 0x800080},
+    {"Teal", 0x808000},
+    {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},
+    {"Red", 0x0000FF},
+    {"Lime", 0x00FF00},
+    {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},
+    {"Fuchsia", 0xFF00FF},
+    {"Aqua", 0xFFFF00},
+    {"White", 0xFFFFFF},
 }};
 
 constexpr std::array<int, 14> ListedSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32};
 
-QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // Qt tells apart families of the same name by their foundry: "Name [foundry]".
 QString WithoutFoundry(const QString& family) {
@@ -86,7 +100,9 @@ QSet<QString> OutlineFamilies() {
     return names;
 }
 
-QString ResolvedFamily(const QString& face) { return QFontInfo(QFont(face)).family(); }
+QString ResolvedFamily(const QString& face) {
+    return QFontInfo(QFont(face)).family();
+}
 
 struct StyleEntry {
     QString Name;
@@ -115,7 +131,9 @@ QIcon Swatch(std::uint32_t color) {
 
 } // namespace
 
-void SetFontChooser(FontChooser chooser) { Chooser() = std::move(chooser); }
+void SetFontChooser(FontChooser chooser) {
+    Chooser() = std::move(chooser);
+}
 
 bool ChooseFont(QWidget* owner, FontChoice& choice) {
     if (Chooser())
@@ -150,7 +168,9 @@ std::uint8_t FaceCharSet(const QString& face) {
     return QFontDatabase::writingSystems(ResolvedFamily(face)).contains(QFontDatabase::Symbol) ? 2 : 0;
 }
 
-std::span<const StandardColor> StandardColors() { return Palette; }
+std::span<const StandardColor> StandardColors() {
+    return Palette;
+}
 
 FontChooserDialog::FontChooserDialog(QWidget* parent, const FontChoice& initial) : QDialog(parent), Result(initial) {
     setWindowTitle(QStringLiteral("Font"));
@@ -344,8 +364,9 @@ void FontChooserDialog::FillStyles(int weight, bool italic) {
             continue;
         extra.push_back({style, w, i});
     }
-    std::sort(extra.begin(), extra.end(),
-              [](const StyleEntry& a, const StyleEntry& b) { return std::pair(a.Weight, a.Italic) < std::pair(b.Weight, b.Italic); });
+    std::sort(extra.begin(), extra.end(), [](const StyleEntry& a, const StyleEntry& b) {
+        return std::pair(a.Weight, a.Italic) < std::pair(b.Weight, b.Italic);
+    });
     entries.insert(entries.end(), extra.begin(), extra.end());
 
     const bool wasSyncing = std::exchange(Syncing, true);
@@ -390,7 +411,8 @@ void FontChooserDialog::CmOk() {
     bool ok = false;
     const int points = Size->text().toInt(&ok);
     if (!ok || points < MinChooserPoints || points > MaxChooserPoints) {
-        MessageBox(this, QStringLiteral("Size must be between %1 and %2 points.").arg(MinChooserPoints).arg(MaxChooserPoints),
+        MessageBox(this,
+                   QStringLiteral("Size must be between %1 and %2 points.").arg(MinChooserPoints).arg(MaxChooserPoints),
                    QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);
         Size->setFocus();
         Size->selectAll();

@@ -38,7 +38,9 @@ QString PlainLines(QString text) {
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    Hook() = std::move(hook);
+}
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     const bool yesNo = (style & 0x0Fu) == MB_YESNO;

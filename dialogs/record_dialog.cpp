@@ -14,7 +14,9 @@ namespace porchlit {
 
 namespace {
 
-std::string_view FieldText(const char* field, std::size_t width) { return {field, strnlen(field, width)}; }
+std::string_view FieldText(const char* field, std::size_t width) {
+    return {field, strnlen(field, width)};
+}
 
 // Like the platform's edit transfer: the text and its NUL, the bytes behind
 // the NUL left as they were.
@@ -26,11 +28,10 @@ void StoreText(char* field, std::size_t width, const std::string& text) {
 
 } // namespace
 
-RecordDialog::RecordDialog(QWidget* parent, const DialogTemplate& dialogTemplate, FlyerRecord& record,
-                           FieldGroup group, std::initializer_list<int> creationOrder, HelpFunction showHelp,
-                           int helpButton, unsigned long helpContext)
-    : TemplateDialog(parent, dialogTemplate), Record(record), ShowHelp(std::move(showHelp)),
-      HelpContext(helpContext) {
+RecordDialog::RecordDialog(QWidget* parent, const DialogTemplate& dialogTemplate, FlyerRecord& record, FieldGroup group,
+                           std::initializer_list<int> creationOrder, HelpFunction showHelp, int helpButton,
+                           unsigned long helpContext)
+    : TemplateDialog(parent, dialogTemplate), Record(record), ShowHelp(std::move(showHelp)), HelpContext(helpContext) {
     auto id = creationOrder.begin();
     for (const FieldInfo& field : RecordFields()) {
         if (field.Group != group)

@@ -26,7 +26,9 @@ bool FitsAnsi(const QString& text) {
     return true;
 }
 
-QString FromAnsi(std::string_view bytes) { return QString::fromStdString(AnsiToUtf8(bytes)); }
+QString FromAnsi(std::string_view bytes) {
+    return QString::fromStdString(AnsiToUtf8(bytes));
+}
 
 std::string ToAnsi(const QString& text) {
     std::string out;
@@ -39,7 +41,9 @@ std::string ToAnsi(const QString& text) {
 
 namespace {
 
-int LineBreaks(const QString& text) { return static_cast<int>(text.count(QLatin1Char('\r')) + text.count(QLatin1Char('\n'))); }
+int LineBreaks(const QString& text) {
+    return static_cast<int>(text.count(QLatin1Char('\r')) + text.count(QLatin1Char('\n')));
+}
 
 // Paragraph and line separators, CR LF and lone CR all mean one line break.
 QString NormaliseBreaks(QString text) {
@@ -92,9 +96,13 @@ void RecordLineEdit::SetAnsiText(std::string_view bytes) {
     setCursorPosition(0);
 }
 
-std::string RecordLineEdit::AnsiText() const { return isModified() ? ToAnsi(text()) : Original; }
+std::string RecordLineEdit::AnsiText() const {
+    return isModified() ? ToAnsi(text()) : Original;
+}
 
-double RecordLineEdit::TextWidth(const QString& text) const { return QFontMetricsF(font()).horizontalAdvance(text); }
+double RecordLineEdit::TextWidth(const QString& text) const {
+    return QFontMetricsF(font()).horizontalAdvance(text);
+}
 
 bool RecordLineEdit::Fits(const QString& text) const {
     QStyleOptionFrame option;
@@ -147,7 +155,9 @@ void RecordTextEdit::ApplyAlignment() {
     Reverting = wasReverting;
 }
 
-QString RecordTextEdit::Text() const { return NormaliseBreaks(document()->toRawText()); }
+QString RecordTextEdit::Text() const {
+    return NormaliseBreaks(document()->toRawText());
+}
 
 void RecordTextEdit::SetAnsiText(std::string_view bytes) {
     Original.assign(bytes);
@@ -173,7 +183,9 @@ int RecordTextEdit::StoredLength(const QString& text) const {
     return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
 }
 
-QRect RecordTextEdit::TextArea() const { return isVisible() ? viewport()->rect() : contentsRect(); }
+QRect RecordTextEdit::TextArea() const {
+    return isVisible() ? viewport()->rect() : contentsRect();
+}
 
 double RecordTextEdit::LayoutHeight(const QString& text, int* lines) const {
     // Lay the text out as the edit would: same font, margin, wrapping and width.
@@ -251,7 +263,9 @@ void RecordTextEdit::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
 }
 
-bool RecordTextEdit::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+bool RecordTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
 
 void RecordTextEdit::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText())

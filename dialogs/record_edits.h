@@ -67,8 +67,8 @@ public:
     // breaks, and its lines against the box.
     bool Accepts(const QString& text) const;
     int StoredLength(const QString& text) const;
-    int LinesShown() const;                       // lines the box shows in full
-    int LinesOf(const QString& text) const;       // lines the text takes, wrapped
+    int LinesShown() const;                 // lines the box shows in full
+    int LinesOf(const QString& text) const; // lines the text takes, wrapped
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

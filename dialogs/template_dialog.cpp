@@ -74,7 +74,9 @@ bool TakesFocus(ControlKind kind) {
 
 } // namespace
 
-void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void SetModalHook(ModalHook hook) {
+    Hook() = std::move(hook);
+}
 
 int RunModal(QDialog& dialog) {
     if (!Hook())

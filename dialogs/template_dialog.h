@@ -53,9 +53,9 @@ public:
     int Execute();
 
 protected:
-    virtual void SetupWindow() {}  // after the controls are filled, before the dialog shows
-    virtual void TransferIn() {}   // record -> controls
-    virtual void TransferOut() {}  // controls -> record
+    virtual void SetupWindow() {} // after the controls are filled, before the dialog shows
+    virtual void TransferIn() {}  // record -> controls
+    virtual void TransferOut() {} // controls -> record
     virtual void CmOk();
 
 private:

@@ -95,17 +95,23 @@ constexpr std::array LoanControls{
     DialogControl{IdLoanHelp, K::PushButton, "&Help", 182, 140, 82, 14, Button},
 };
 
-constexpr DialogTemplate Property{DialogProperty, "Property Information", 19, 20, 238, 144, DialogStyle,
-                                  PropertyControls};
+constexpr DialogTemplate Property{DialogProperty, "Property Information", 19, 20, 238, 144,
+                                  DialogStyle,    PropertyControls};
 constexpr DialogTemplate SpecialAd{DialogSpecialAd, "Special Ad", 18, 18, 221, 87, DialogStyle, SpecialAdControls};
 constexpr DialogTemplate LoanPrograms{DialogLoanPrograms, "Loan Program Costs(%)", 15, 22, 269, 158, DialogStyle,
                                       LoanControls};
 
 } // namespace
 
-const DialogTemplate& PropertyDialogTemplate() { return Property; }
-const DialogTemplate& SpecialAdDialogTemplate() { return SpecialAd; }
-const DialogTemplate& LoanProgramsDialogTemplate() { return LoanPrograms; }
+const DialogTemplate& PropertyDialogTemplate() {
+    return Property;
+}
+const DialogTemplate& SpecialAdDialogTemplate() {
+    return SpecialAd;
+}
+const DialogTemplate& LoanProgramsDialogTemplate() {
+    return LoanPrograms;
+}
 
 const DialogTemplate* FindDialogTemplate(int id) {
     switch (id) {

@@ -51,7 +51,7 @@ inline constexpr int StaticId = -1;
 struct DialogControl {
     int Id;
     ControlKind Kind;
-    std::string_view Text; // UTF-8; '&' marks the mnemonic, "&&" is a literal ampersand
+    std::string_view Text;   // UTF-8; '&' marks the mnemonic, "&&" is a literal ampersand
     int X, Y, Width, Height; // dialog units
     std::uint32_t Style;
 };

@@ -113,9 +113,11 @@ TEST_P(EveryDialog, NoTextIsCutOff) {
 TEST(DialogBuilder, StylesOfTheTemplatesBecomeWidgetBehaviour) {
     WithDialog(DialogProperty, [](TemplateDialog& d) {
         // Mnemonics of the labels lead to the edit after them.
-        const std::pair<const char*, int> buddies[] = {
-            {"&Location:", IdLocation},  {"&Price($):", IdPrice}, {"Yearly Property &Tax Rate(%):", IdTaxRate},
-            {"Yearly Home Owners &Insurance Rate(%):", IdInsuranceRate}, {"&Realtor:", IdRealtor}};
+        const std::pair<const char*, int> buddies[] = {{"&Location:", IdLocation},
+                                                       {"&Price($):", IdPrice},
+                                                       {"Yearly Property &Tax Rate(%):", IdTaxRate},
+                                                       {"Yearly Home Owners &Insurance Rate(%):", IdInsuranceRate},
+                                                       {"&Realtor:", IdRealtor}};
         for (auto [text, id] : buddies) {
             QLabel* label = nullptr;
             for (QLabel* l : d.findChildren<QLabel*>())

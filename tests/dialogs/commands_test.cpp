@@ -59,16 +59,16 @@ TEST(EditCommands, NothingChangesUnlessOkFollowsAnEdit) {
             std::memcpy(record.Price + 7, "junk", 4);
             std::memcpy(record.FixedInterest + 4, "junk", 4);
             const RecordImage before = ToImage(record);
-            const Outcome out = RunCommand(c.Run, record, [&, &end = end, first = std::string(how) != "OK untouched"](
-                                                              TemplateDialog& d) {
-                if (first) {
-                    Retype(d.Control(c.Edit), QStringLiteral("changed"));
-                    if (auto* box = d.ControlAs<QCheckBox>(IdIncludeFHA))
-                        QTest::mouseClick(box, Qt::LeftButton);
-                }
-                end(d);
-                EXPECT_FALSE(d.isVisible());
-            });
+            const Outcome out = RunCommand(
+                c.Run, record, [&, &end = end, first = std::string(how) != "OK untouched"](TemplateDialog& d) {
+                    if (first) {
+                        Retype(d.Control(c.Edit), QStringLiteral("changed"));
+                        if (auto* box = d.ControlAs<QCheckBox>(IdIncludeFHA))
+                            QTest::mouseClick(box, Qt::LeftButton);
+                    }
+                    end(d);
+                    EXPECT_FALSE(d.isVisible());
+                });
             EXPECT_EQ(ToImage(record), before) << c.Name << ", " << how;
             EXPECT_FALSE(out.Dirty) << c.Name << ", " << how;
             EXPECT_EQ(out.Invalidations, 0) << c.Name << ", " << how;
@@ -85,7 +85,7 @@ TEST(EditCommands, OkAfterAnEditMarksAndRepaintsOnce) {
         });
         EXPECT_TRUE(out.Dirty) << c.Name;
         EXPECT_EQ(out.Invalidations, 1) << c.Name;
-        const char* field = c.Edit == IdLocation ? record.Location
+        const char* field = c.Edit == IdLocation        ? record.Location
                             : c.Edit == IdFixedInterest ? record.FixedInterest
                                                         : record.SpecialAd;
         EXPECT_STREQ(field, "7.25") << c.Name;
@@ -93,8 +93,7 @@ TEST(EditCommands, OkAfterAnEditMarksAndRepaintsOnce) {
 }
 
 TEST(EditCommands, HelpShowsTheDialogsContextAndKeepsItOpen) {
-    const std::pair<CommandCase, unsigned long> cases[] = {
-        {Commands[0], 1}, {Commands[1], 2}, {Commands[2], 3}};
+    const std::pair<CommandCase, unsigned long> cases[] = {{Commands[0], 1}, {Commands[1], 2}, {Commands[2], 3}};
     const int helpButtons[] = {IdPropertyHelp, IdLoanHelp, IdSpecialAdHelp};
     for (int i = 0; i < 3; ++i) {
         const auto& [c, context] = cases[i];
@@ -124,15 +123,12 @@ TEST(PropertyCommand, FhaWarningWhenTheNewPriceGoesPastTheLimit) {
         bool Warn;
     };
     const Case cases[] = {
-        {"200000", "210000", 1, false, true},
-        {"200000", "210000", 0, false, false},
-        {"200000", "205000", 1, false, false},
-        {"200000", "205000.5", 1, false, true},
+        {"200000", "210000", 1, false, true},    {"200000", "210000", 0, false, false},
+        {"200000", "205000", 1, false, false},   {"200000", "205000.5", 1, false, true},
         {"210000", "$210,000", 1, false, false}, // same number, other text
         {"210000", nullptr, 1, true, false},     // price left high, location changed
-        {"abc", "300000", 1, false, true},        // unreadable old price reads 0
-        {"300000", "299999", 1, false, true},
-        {"300000", "1", 1, false, false},
+        {"abc", "300000", 1, false, true},       // unreadable old price reads 0
+        {"300000", "299999", 1, false, true},    {"300000", "1", 1, false, false},
     };
     for (const Case& c : cases) {
         FlyerRecord record = AllShown();

@@ -108,7 +108,9 @@ inline void Retype(QWidget* edit, const QString& text) {
         TypeText(edit, text);
 }
 
-inline void ClickOk(TemplateDialog& d) { QTest::mouseClick(d.Control(1), Qt::LeftButton); }
+inline void ClickOk(TemplateDialog& d) {
+    QTest::mouseClick(d.Control(1), Qt::LeftButton);
+}
 
 // Every check box on, so that no edit of the loan dialog is hidden.
 inline FlyerRecord AllShown() {

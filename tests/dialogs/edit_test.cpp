@@ -17,7 +17,7 @@ TEST(EditLimits, EveryEditHoldsItsFieldLessTheNul) {
     struct Case {
         int Dialog, Control, Limit;
     };
-    std::vector<Case> cases{{300, IdLocation, 127},  {300, IdPrice, 15},        {300, IdTaxRate, 15},
+    std::vector<Case> cases{{300, IdLocation, 127},     {300, IdPrice, 15},    {300, IdTaxRate, 15},
                             {300, IdInsuranceRate, 15}, {300, IdRealtor, 255}, {320, IdSpecialAd, 255}};
     for (int id = IdFixedInterest; id <= IdFHAMortgageInsPremium; ++id)
         if (id != IdIncludeARM && id != IdIncludeFHA && (id < IdConventional1 || id > IdConventional3))
@@ -54,8 +54,8 @@ TEST(EditLimits, NoCharacterPastTheLimitIsTyped) {
             ClickOk(d);
         }));
         EXPECT_EQ(typed, std::string(c.Limit, '1')) << c.Control;
-        const char* field = c.Control == IdLocation ? record.Location
-                            : c.Control == IdPrice  ? record.Price
+        const char* field = c.Control == IdLocation        ? record.Location
+                            : c.Control == IdPrice         ? record.Price
                             : c.Control == IdFixedInterest ? record.FixedInterest
                                                            : record.FHAMortgageInsPremium;
         EXPECT_EQ(std::string(field), typed);

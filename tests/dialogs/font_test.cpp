@@ -46,7 +46,9 @@ FontSpec Spec(const char* face, int points, std::uint16_t style, std::uint32_t c
     return s;
 }
 
-bool SameSpec(const FontSpec& a, const FontSpec& b) { return FontEqual(a, b); }
+bool SameSpec(const FontSpec& a, const FontSpec& b) {
+    return FontEqual(a, b);
+}
 
 TEST(FontCommand, TheChoiceGoesIntoTheSlot) {
     struct Case {

@@ -12,13 +12,11 @@ namespace {
 
 using namespace porchlit::test;
 
-constexpr int RateEdits[] = {IdFixedInterest,      IdFixedClosingCost,     IdARMInterest,
-                             IdARMClosingCost,     IdARMQualifyingRate,    IdFHAInterest,
-                             IdFHAClosingCost,     IdDownPayment1,         IdDownPayment2,
-                             IdDownPayment3,       IdMortgageInsurance1,   IdMortgageInsurance2,
-                             IdMortgageInsurance3, IdMortgageInsuranceFHA, IdFrontEndRatio1,
-                             IdFrontEndRatio2,     IdFrontEndRatio3,       IdFrontEndRatioFHA,
-                             IdFHAMortgageInsPremium};
+constexpr int RateEdits[] = {IdFixedInterest,      IdFixedClosingCost,     IdARMInterest,          IdARMClosingCost,
+                             IdARMQualifyingRate,  IdFHAInterest,          IdFHAClosingCost,       IdDownPayment1,
+                             IdDownPayment2,       IdDownPayment3,         IdMortgageInsurance1,   IdMortgageInsurance2,
+                             IdMortgageInsurance3, IdMortgageInsuranceFHA, IdFrontEndRatio1,       IdFrontEndRatio2,
+                             IdFrontEndRatio3,     IdFrontEndRatioFHA,     IdFHAMortgageInsPremium};
 constexpr int Boxes[] = {IdIncludeFixed, IdIncludeARM, IdIncludeFHA, IdConventional1, IdConventional2, IdConventional3};
 
 const std::set<int> FhaFields{IdFHAInterest, IdFHAClosingCost, IdMortgageInsuranceFHA, IdFrontEndRatioFHA,
@@ -39,21 +37,35 @@ const VisibilityCase VisibilityCases[] = {
     {"all Conv. off", true, true, true, false, false, false, FhaFields},
     {"Conv.#2 alone", false, false, false, false, true, false, {}},
     {"Fixed with Conv.#3",
-     true, false, false, false, false, true,
+     true,
+     false,
+     false,
+     false,
+     false,
+     true,
      {IdFixedInterest, IdFixedClosingCost, IdDownPayment3, IdMortgageInsurance3, IdFrontEndRatio3}},
     {"ARM alone with level 1",
-     false, true, false, true, false, false,
+     false,
+     true,
+     false,
+     true,
+     false,
+     false,
      {IdARMInterest, IdARMClosingCost, IdARMQualifyingRate, IdDownPayment1, IdMortgageInsurance1, IdFrontEndRatio1}},
     {"FHA off, the rest on",
-     true, true, false, true, true, true,
+     true,
+     true,
+     false,
+     true,
+     true,
+     true,
      {IdFixedInterest, IdFixedClosingCost, IdARMInterest, IdARMClosingCost, IdARMQualifyingRate, IdDownPayment1,
       IdDownPayment2, IdDownPayment3, IdMortgageInsurance1, IdMortgageInsurance2, IdMortgageInsurance3,
       IdFrontEndRatio1, IdFrontEndRatio2, IdFrontEndRatio3}},
     {"FHA alone", false, false, true, false, false, false, FhaFields},
     {"everything", true, true, true, true, true, true, std::set<int>(std::begin(RateEdits), std::end(RateEdits))},
     {"nothing", false, false, false, false, false, false, {}},
-    {"ARM and FHA with levels 1 and 3",
-     false, true, true, true, false, true,
+    {"ARM and FHA with levels 1 and 3", false, true, true, true, false, true,
      Union(FhaFields, {IdARMInterest, IdARMClosingCost, IdARMQualifyingRate, IdDownPayment1, IdMortgageInsurance1,
                        IdFrontEndRatio1, IdDownPayment3, IdMortgageInsurance3, IdFrontEndRatio3})},
 };
@@ -113,7 +125,7 @@ TEST(LoanDialog, KeyboardToggleUpdatesTheFieldsToo) {
         fha->setFocus();
         QTest::keyClick(fha, Qt::Key_Space);
         EXPECT_TRUE(d.Control(IdFHAInterest)->isHidden());
-        QApplication::setActiveWindow(&d); // mnemonics work in the active window
+        QApplication::setActiveWindow(&d);               // mnemonics work in the active window
         QTest::keyClick(&d, Qt::Key_1, Qt::AltModifier); // Conv.#&1
         auto* conv1 = Ctl<QCheckBox>(d, IdConventional1);
         // A mnemonic clicks after a short flash of the button.
