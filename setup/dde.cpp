@@ -1,18 +1,13 @@
 #include "setup/dde.h"
 
+#include "setup/text.h"
+
 #include <cctype>
 #include <map>
 
 namespace porchlit {
 
 namespace {
-
-std::string Folded(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return folded;
-}
 
 struct Instance {
     PFNCALLBACK Callback = nullptr;
@@ -77,7 +72,7 @@ HCONV DdeConnect(std::uint32_t instance, HSZ service, HSZ topic, const void*) {
     const std::string* topicName = Text(instance, topic);
     if (!serviceName || !topicName)
         return 0;
-    auto it = Services.find(Folded(*serviceName));
+    auto it = Services.find(ToUpper(*serviceName));
     if (it == Services.end() || !it->second->Connect(*topicName))
         return 0;
     const HCONV conversation = NextId++;
@@ -123,11 +118,11 @@ bool DdeUninitialize(std::uint32_t instance) {
 }
 
 void DdeRegisterService(const std::string& name, std::shared_ptr<DdeService> service) {
-    Services[Folded(name)] = std::move(service);
+    Services[ToUpper(name)] = std::move(service);
 }
 
 void DdeUnregisterService(const std::string& name) {
-    Services.erase(Folded(name));
+    Services.erase(ToUpper(name));
 }
 
 void DdeServiceDisconnect(HCONV conversation) {

@@ -1,5 +1,7 @@
 #include "setup/drive_table.h"
 
+#include "setup/text.h"
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -23,15 +25,6 @@ int DriveIndex(char letter) {
     if (!std::isalpha(c))
         return -1;
     return std::toupper(c) - 'A';
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Applies the components of `path` to `parts`: "." stays, ".." goes up
@@ -61,7 +54,7 @@ std::string FindName(const fs::path& dir, const std::string& name) {
         return name;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string candidate = it->path().filename().string();
-        if (SameName(candidate, name))
+        if (EqualsIgnoringCase(candidate, name))
             return candidate;
     }
     return name;

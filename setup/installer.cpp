@@ -2,6 +2,7 @@
 
 #include "setup/lz_expand.h"
 #include "setup/registration.h"
+#include "setup/text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,15 +18,6 @@ Installer* CurrentSetupWindow = nullptr;
 namespace {
 
 constexpr const char* SetupError = "SETUP ERROR";
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool CanRead(const std::optional<std::filesystem::path>& path) {
     if (!path)
@@ -137,7 +129,7 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     if (destination.back() == '\\')
         destination.pop_back();
 
-    if (SameText(destination, source)) {
+    if (EqualsIgnoringCase(destination, source)) {
         Box("Source and Destination are identical!", SetupError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

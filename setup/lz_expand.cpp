@@ -1,5 +1,7 @@
 #include "setup/lz_expand.h"
 
+#include "setup/text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +32,7 @@ std::map<int, LzFile> Files;
 int NextHandle = 0x400;
 
 bool EndsWithExe(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".exe";
+    return name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 bool ReadAll(int fd, void* buffer, std::size_t size, std::size_t& got) {

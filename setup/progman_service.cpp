@@ -2,6 +2,7 @@
 
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/text.h"
 
 #include <cctype>
 #include <optional>
@@ -11,15 +12,6 @@
 namespace porchlit {
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 struct Command {
     std::string Name;
@@ -75,12 +67,6 @@ std::string Id(const std::string& name) {
     return id.empty() ? std::string("group") : id;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string XmlText(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -118,7 +104,7 @@ std::string EntryValue(const std::string& text) {
 } // namespace
 
 bool ProgmanService::Connect(const std::string& topic) {
-    return SameText(topic, "PROGMAN");
+    return EqualsIgnoringCase(topic, "PROGMAN");
 }
 
 bool ProgmanService::Execute(const std::string&, const std::string& command) {
@@ -127,11 +113,11 @@ bool ProgmanService::Execute(const std::string&, const std::string& command) {
         return false;
     for (const auto& c : *commands) {
         bool ok = false;
-        if (SameText(c.Name, "CreateGroup") && !c.Args.empty() && !c.Args[0].empty())
+        if (EqualsIgnoringCase(c.Name, "CreateGroup") && !c.Args.empty() && !c.Args[0].empty())
             ok = CreateGroup(c.Args[0]);
-        else if (SameText(c.Name, "AddItem") && c.Args.size() >= 2)
+        else if (EqualsIgnoringCase(c.Name, "AddItem") && c.Args.size() >= 2)
             ok = AddItem(c.Args[0], c.Args[1]);
-        else if (SameText(c.Name, "ShowGroup"))
+        else if (EqualsIgnoringCase(c.Name, "ShowGroup"))
             ok = true;
         if (!ok)
             return false;
@@ -151,7 +137,7 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              XmlText(name) +
                              "</Name>\n"
                              "    <Directory>" +
-                             Lower(id) +
+                             ToLower(id) +
                              ".directory</Directory>\n"
                              "    <Include>\n"
                              "      <Category>X-" +
@@ -160,8 +146,8 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
-    if (!WriteFileAtomically(XdgDataHome() / "desktop-directories" / (Lower(id) + ".directory"), directory) ||
-        !WriteFileAtomically(XdgConfigHome() / "menus" / "applications-merged" / (Lower(id) + ".menu"), menu))
+    if (!WriteFileAtomically(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory) ||
+        !WriteFileAtomically(XdgConfigHome() / "menus" / "applications-merged" / (ToLower(id) + ".menu"), menu))
         return false;
     Group = name;
     return true;
@@ -187,7 +173,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return WriteFileAtomically(XdgDataHome() / "applications" / (Lower(group + "-" + Id(name)) + ".desktop"), entry);
+    return WriteFileAtomically(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
 }
 
 } // namespace porchlit

@@ -2,6 +2,7 @@
 
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/text.h"
 
 #include <cctype>
 #include <fstream>
@@ -22,15 +23,6 @@ struct Key {
     std::optional<std::string> Default;
     std::vector<std::string> Other; // named values, kept as they were read
 };
-
-bool SameKey(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string Quote(const std::string& value) {
     std::string out = "\"";
@@ -93,7 +85,7 @@ Key& Ensure(std::vector<Key>& keys, const std::string& name) {
         const std::string prefix = name.substr(0, at);
         found = nullptr;
         for (auto& key : keys)
-            if (SameKey(key.Name, prefix))
+            if (EqualsIgnoringCase(key.Name, prefix))
                 found = &key;
         if (!found && prefix != RootName) {
             keys.push_back(Key{prefix, std::nullopt, {}});
@@ -161,7 +153,7 @@ std::optional<std::string> RegQueryValue(HKEY key, const char* subKey) {
     if (!name)
         return std::nullopt;
     for (const auto& k : Load())
-        if (SameKey(k.Name, *name))
+        if (EqualsIgnoringCase(k.Name, *name))
             return k.Default;
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "setup/szdd_compress.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "setup/desktop_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -121,28 +120,11 @@ bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& 
     const std::string name = in.filename().string();
     const std::vector<std::uint8_t> packed = CompressSzdd(data, name.empty() ? '\0' : name.back());
 
-    const std::filesystem::path temporary = out.string() + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    std::size_t done = 0;
-    while (ok && done < packed.size()) {
-        const ssize_t n = ::write(fd, packed.data() + done, packed.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temporary.c_str(), out.c_str()) != 0)
-        ok = false;
-    if (!ok) {
+    if (!WriteFileAtomically(out, std::string(packed.begin(), packed.end()))) {
         error = "cannot write " + out.string() + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 } // namespace porchlit

@@ -88,11 +88,11 @@ struct FlowCase {
     std::optional<std::string> Typed;
     std::vector<std::string> Expected;
     bool Installed = false;
-    std::vector<std::string> Files = {}; // what the install leaves, below the test's root
-    std::string Registered = {};         // the open command, empty when none
-    std::deque<int> Answers = {};        // Yes/No answers in order; Yes when none is left
-    std::uint64_t Free = 10'000'000;     // bytes on the queried drive
-    bool InHome = false;                 // installer in C:\porchlit instead of on A:
+    std::vector<std::string> Files = {};            // what the install leaves, below the test's root
+    std::string Registered = {};                    // the open command, empty when none
+    std::deque<int> Answers = {};                   // Yes/No answers in order; Yes when none is left
+    std::optional<std::uint64_t> Free = 10'000'000; // bytes on the queried drive; none: it cannot be queried
+    bool InHome = false;                            // installer in C:\porchlit instead of on A:
     Dde Service = Dde::Recording;
 };
 
@@ -256,6 +256,15 @@ std::vector<FlowCase> Cases() {
          registered,
          {},
          (std::uint64_t{1} << 32) + 1000},
+        {"drive that cannot be queried: the check is left out",
+         both,
+         cp,
+         then(copying, {question, dde(cp), success}),
+         true,
+         copied,
+         registered,
+         {},
+         std::nullopt},
         {"no program on the medium", {{"PORCHLIT.HL_"}}, cp, {error("Porchlit executable not found!")}, false},
         {"prompt cancelled", both, std::nullopt, {prompt}, false},
         {"empty destination", both, "", {prompt, error("No Destination Specified!")}, false},
