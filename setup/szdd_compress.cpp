@@ -120,6 +120,12 @@ bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& 
     const std::string name = in.filename().string();
     const std::vector<std::uint8_t> packed = CompressSzdd(data, name.empty() ? '\0' : name.back());
 
+    const std::filesystem::path dir = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "cannot write " + out.string() + ": no directory " + dir.string();
+        return false;
+    }
     if (!WriteFileAtomically(out, std::string(packed.begin(), packed.end()))) {
         error = "cannot write " + out.string() + ": " + std::strerror(errno);
         return false;

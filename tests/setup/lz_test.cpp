@@ -222,6 +222,8 @@ TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     EXPECT_NE(ReadFile(dir / "err").find("bad.Z"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_EQ(Shell(tool + " compress " + d + "missing' " + d + "out' 2>/dev/null"), 1);
+    EXPECT_EQ(Shell(tool + " compress " + d + "back' " + d + "no/such/dir/out' 2>/dev/null"), 1);
+    EXPECT_FALSE(fs::exists(dir / "no"));
     EXPECT_EQ(Shell(tool + " unpack a b 2>/dev/null"), 1);
 }
 
