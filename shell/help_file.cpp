@@ -31,9 +31,12 @@ std::optional<HelpFile> HelpFile::Load(const QString& path) {
     return help;
 }
 
-HelpFile HelpFile::Parse(const QString& html) {
+HelpFile HelpFile::Parse(const QString& source) {
     HelpFile help;
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    // Comments may mention tags; they are no part of any topic.
+    QString html = source;
+    html.remove(QRegularExpression(QStringLiteral("<!--.*?-->"), options));
 
     const QRegularExpressionMatch style = QRegularExpression(QStringLiteral("<style[^>]*>(.*?)</style>"), options).match(html);
     if (style.hasMatch())

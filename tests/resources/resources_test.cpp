@@ -1,0 +1,209 @@
+// Menus, strings, images and the help file.
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "resources/about_template.h"
+#include "resources/commands.h"
+#include "resources/images.h"
+#include "resources/menus.h"
+#include "resources/strings.h"
+#include "shell/help_file.h"
+
+namespace porchlit {
+namespace {
+
+std::vector<std::string> Flatten(const MenuResource& menu) {
+    std::vector<std::string> out;
+    for (const MenuPopup& popup : menu.Popups) {
+        out.push_back(std::string(popup.Text) + ":");
+        for (const MenuItem& item : popup.Items)
+            out.push_back(item.IsSeparator() ? "-" : std::string(item.Text) + "=" + std::to_string(item.Command));
+    }
+    return out;
+}
+
+TEST(Menus, FrameMenuHasFileAndHelpOnly) {
+    EXPECT_EQ(Flatten(FrameMenu()),
+              (std::vector<std::string>{"&File:", "&New=101", "&Open...=102", "-", "E&xit=24310", "&Help:",
+                                        "&Contents=170", "&Search for Help on ...=171", "&How to use Help=172", "-",
+                                        "&About...=175"}));
+}
+
+TEST(Menus, DocumentMenuInOrderWithSeparators) {
+    const std::vector<std::string> expected{
+        "&File:", "&New=101", "&Open...=102", "&Close=103", "-", "&Save=104", "Save &as...=105",
+        "Save &Ini File=106", "-", "P&rint Setup...=107", "&Print...=108", "-", "E&xit=24310",
+        "&Edit:", "&Property && Realtor...=120", "&Loan Programs...=121", "&Special Ad...=122",
+        "&Include:", "&Title=130", "&Realtor=131", "&Disclaimer=132", "&Special Ad=133", "&Footnotes=134",
+        "F&onts:", "&Title...=140", "&Property...=141", "&Realtor...=142", "Table R&ow Titles...=143",
+        "Table &Column Titles...=144", "Table &Values...=145", "&Disclaimer...=146", "&Mortgage Banker...=147",
+        "&Special Ad...=148", "&Footnotes...=149",
+        "&View:", "&Page Width=160", "&Whole Page=161",
+        "&Window:", "&Casade=24361", "Tile &Vertical=24362", "Tile &Horizontal=24363", "&Arrange Icons=24364",
+        "&Close All=24365",
+        "&Help:", "&Contents=170", "&Search for Help on ...=171", "&How to use Help=172", "-", "&About...=175"};
+    EXPECT_EQ(Flatten(DocumentMenu()), expected);
+}
+
+TEST(Menus, MergingGivesMenu90AloneAndMenu100WithADocument) {
+    auto texts = [](const MergedMenu& m) {
+        std::vector<std::string_view> t;
+        for (int i = 0; i < m.Count; ++i)
+            t.push_back(m.Popups[i]->Text);
+        return t;
+    };
+    EXPECT_EQ(texts(MergeMenus(FrameMenu(), nullptr)), (std::vector<std::string_view>{"&File", "&Help"}));
+    const MergedMenu merged = MergeMenus(FrameMenu(), &DocumentMenu());
+    ASSERT_EQ(merged.Count, 7);
+    for (int i = 0; i < merged.Count; ++i)
+        EXPECT_EQ(merged.Popups[i], &DocumentMenu().Popups[static_cast<std::size_t>(i)]);
+}
+
+TEST(Strings, HintsOfItemsPopupsAndSystemMenu) {
+    struct Case {
+        int Id;
+        const char* Text;
+    };
+    const Case cases[] = {{101, "Create a new file"},
+                          {106, "Save Ini File Parameters from current file"},
+                          {122, "Edit special advertisment"},
+                          {149, "Change footnotes font"},
+                          {172, "How to use Windows(tm) Help"},
+                          {24310, "Close Porchlit"},
+                          {24363, "Tiles open files one on top another"},
+                          {100, "File and print commands"},
+                          {24360, "File window control"},
+                          {61439, "Commands for manipulating this and other windows"},
+                          {61744, "Switch to another task"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadString(c.Id).value_or("?"), c.Text) << c.Id;
+    EXPECT_FALSE(LoadString(32001).has_value());
+    EXPECT_EQ(HintText(32005), "");
+    EXPECT_EQ(HintText(0), "");
+}
+
+TEST(Strings, EveryItemAndPopupHasItsHint) {
+    const std::map<std::string_view, std::string_view> popupHints{
+        {"&File", "File and print commands"}, {"&Edit", "Edit Porchlit information"},
+        {"&Include", "Sections to include/exclude"}, {"F&onts", "Select Fonts"}, {"&View", "Change view"},
+        {"&Window", "File window control"}, {"&Help", "Help"}};
+    for (const MenuResource* menu : {&FrameMenu(), &DocumentMenu()})
+        for (const MenuPopup& popup : menu->Popups) {
+            EXPECT_EQ(LoadString(PopupHintId(popup)).value_or("?"), popupHints.at(popup.Text)) << popup.Text;
+            for (const MenuItem& item : popup.Items)
+                if (!item.IsSeparator()) {
+                    EXPECT_FALSE(HintText(item.Command).empty()) << item.Command;
+                }
+        }
+    std::set<int> ids;
+    for (const StringEntry& e : StringTable()) {
+        EXPECT_TRUE(ids.insert(e.Id).second) << "twice: " << e.Id;
+        EXPECT_LE(e.Text.size(), HintMaxLength) << e.Id;
+    }
+}
+
+TEST(Images, GlyphsIconsAndLogoHaveTheirSizes) {
+    for (int command : {101, 102, 104, 108, 120, 121, 122, 160, 161, 170}) {
+        const QImage glyph = LoadBitmap(command);
+        EXPECT_EQ(glyph.size(), QSize(20, 20)) << command;
+    }
+    EXPECT_EQ(LoadBitmap(LogoBitmapId).size(), QSize(128, 96));
+    EXPECT_EQ(QImage(IconPath(FrameIconId)).size(), QSize(32, 32));
+    EXPECT_EQ(QImage(IconPath(DocumentIconId)).size(), QSize(32, 32));
+    EXPECT_EQ(QImage(ApplicationIconPath()).size(), QSize(128, 128));
+    EXPECT_FALSE(LoadIcon(FrameIconId).isNull());
+    EXPECT_TRUE(LoadBitmap(103).isNull()); // no button, no glyph
+}
+
+TEST(AboutTemplate, VersionLineAndLinePlaces) {
+    EXPECT_EQ(AboutLines[0], "Porchlit - Version 3.10");
+    EXPECT_EQ(AboutDialogTemplate.Width, 208);
+    EXPECT_EQ(AboutDialogTemplate.Height, 110);
+    EXPECT_EQ(AboutLinePosition(0).X, 158);
+    EXPECT_EQ(AboutLinePosition(5).Y, 90);
+    EXPECT_EQ(AboutLinePosition(6).X, 10);
+    EXPECT_EQ(AboutLinePosition(6).Y, 111);
+    EXPECT_EQ(AboutLinePosition(9).Y, 159);
+}
+
+class HelpFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto loaded = HelpFile::Load(QStringLiteral(PORCHLIT_HELP_SOURCE));
+        ASSERT_TRUE(loaded.has_value());
+        Help = *loaded;
+    }
+    HelpFile Help;
+};
+
+TEST_F(HelpFileTest, ContentsHowToAndTheThreeDialogContexts) {
+    ASSERT_NE(Help.Find(HelpContentsTopic), nullptr);
+    ASSERT_NE(Help.Find(HelpOnHelpTopic), nullptr);
+    const char* titles[] = {"Property Information", "Loan Program Costs", "Special Ad"};
+    for (unsigned long context = 1; context <= 3; ++context) {
+        const HelpTopic* topic = Help.FindContext(context);
+        ASSERT_NE(topic, nullptr) << context;
+        EXPECT_EQ(topic->Title, titles[context - 1]);
+    }
+    EXPECT_EQ(Help.FindContext(4), nullptr);
+}
+
+TEST_F(HelpFileTest, EveryLinkLeadsToATopicAndEveryMenuCommandHasOne) {
+    QSet<QString> ids;
+    for (const HelpTopic& t : Help.Topics()) {
+        EXPECT_FALSE(ids.contains(t.Id)) << "twice: " << t.Id.toStdString();
+        ids.insert(t.Id);
+    }
+    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    QSet<QString> linkedFromContents;
+    for (const HelpTopic& t : Help.Topics())
+        for (auto it = link.globalMatch(t.Body); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(ids.contains(target)) << t.Id.toStdString() << " -> " << target.toStdString();
+            if (t.Id == HelpContentsTopic)
+                linkedFromContents.insert(target);
+        }
+    // Each command of the document menu is reached from the contents.
+    int commands = 0;
+    for (const MenuPopup& popup : DocumentMenu().Popups)
+        for (const MenuItem& item : popup.Items)
+            commands += item.IsSeparator() ? 0 : 1;
+    int commandTopics = 0;
+    for (const QString& id : linkedFromContents)
+        commandTopics += id.startsWith("cmd-") && id != "cmd-windowlist";
+    EXPECT_EQ(commandTopics, commands);
+}
+
+TEST_F(HelpFileTest, PartialKeysFindKeywordsWhateverTheirCase) {
+    struct Case {
+        const char* Typed;
+        const char* Keyword;
+    };
+    for (const Case c : {Case{"qual", "Qualifying rate"}, Case{"PORCH", "PORCHLIT.INI"}, Case{"owner", "Owner"}}) {
+        const int row = Help.FirstKeywordMatching(c.Typed);
+        ASSERT_GE(row, 0) << c.Typed;
+        EXPECT_EQ(Help.Keywords()[row], c.Keyword) << c.Typed;
+    }
+    EXPECT_EQ(Help.FirstKeywordMatching("zzz"), -1);
+    EXPECT_FALSE(Help.TopicsFor("Owner").isEmpty());
+}
+
+TEST(HelpFileParse, SectionsWithoutIdAreSkippedAndTitlesComeFromHeadings) {
+    const HelpFile help = HelpFile::Parse(QStringLiteral(
+        "<style>h1{}</style><section id=\"a\" data-context=\"7\" data-keywords=\"x; y;\"><h1>First &amp; one</h1>"
+        "</section><section><h1>none</h1></section><section id=\"b\">no heading</section>"));
+    ASSERT_EQ(help.Topics().size(), 2);
+    EXPECT_EQ(help.Topics()[0].Title, "First & one");
+    EXPECT_EQ(help.Topics()[0].Context, 7u);
+    EXPECT_EQ(help.Topics()[0].Keywords, (QStringList{"x", "y"}));
+    EXPECT_EQ(help.Topics()[1].Title, "b");
+    EXPECT_TRUE(help.PageHtml(help.Topics()[0]).contains("h1{}"));
+}
+
+} // namespace
+} // namespace porchlit

@@ -1,0 +1,332 @@
+// Document windows and the commands of the MDI area.
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "flyer/settings.h"
+#include "resources/commands.h"
+#include "shell_fixture.h"
+
+namespace porchlit::test {
+namespace {
+
+using ClientTest = ShellTest;
+
+TEST_F(ClientTest, UntitledDocumentsAreNumberedFromZeroAndNumbersAreNeverReused) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    EXPECT_EQ(Captions(), (QStringList{"Document - 0", "Document - 1", "Document - 2"}));
+    for (Child* child : MdiClient().Children()) {
+        EXPECT_EQ(child->State.Untitled, 1);
+        EXPECT_EQ(child->State.Dirty, 0);
+        EXPECT_EQ(child->State.ViewMode, CM_VIEWPAGEWIDTH);
+    }
+    Do(CM_CLOSECHILDREN);
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+    Do(CM_FILENEW);
+    EXPECT_EQ(Captions(), QStringList{"Document - 3"});
+}
+
+TEST_F(ClientTest, NewWindowOpensMaximisedOnlyWhenTheActiveOneIs) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    EXPECT_FALSE(Active()->isMaximized());
+    Active()->showMaximized();
+    Do(CM_FILENEW);
+    ASSERT_EQ(Active()->windowTitle(), "Document - 2");
+    EXPECT_TRUE(Active()->isMaximized());
+    Active()->showNormal();
+    Do(CM_FILENEW);
+    EXPECT_FALSE(Active()->isMaximized());
+}
+
+TEST_F(ClientTest, NewDocumentTakesTheSettingsFileDefaults) {
+    FlyerRecord defaults = BuiltinDefaults();
+    SetText(defaults.Location, "12 Elm Street");
+    WriteSettings(defaults, Settings());
+    Do(CM_FILENEW);
+    EXPECT_EQ(Text(Active()->Record.Location), "12 Elm Street");
+}
+
+TEST_F(ClientTest, ClosingAChangedDocumentAsksAndOnlyYesCloses) {
+    struct Case {
+        int Answer;
+        bool Closed;
+    };
+    for (const Case c : {Case{IDNO, false}, Case{IDYES, true}}) {
+        Do(CM_FILENEW);
+        Child* child = Active();
+        const QString caption = child->windowTitle();
+        child->State.Dirty = 1;
+        Boxes.clear();
+        Answers = {c.Answer};
+        Do(CM_FILECLOSE);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "File has changed.\rAre you sure you want to close it?");
+        EXPECT_EQ(Boxes[0].Caption, caption);
+        EXPECT_EQ(Boxes[0].Owner, child);
+        EXPECT_EQ(Boxes[0].Style, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(MdiClient().Children().isEmpty(), c.Closed) << "answer " << c.Answer;
+        if (!c.Closed) {
+            EXPECT_EQ(Active(), child);
+            EXPECT_EQ(child->State.Dirty, 1);
+            child->State.Dirty = 0;
+            Do(CM_FILECLOSE);
+        }
+    }
+}
+
+TEST_F(ClientTest, UnchangedDocumentClosesWithoutAQuestion) {
+    Do(CM_FILENEW);
+    Do(CM_FILECLOSE);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+}
+
+TEST_F(ClientTest, CloseAllClosesNothingWhenOneWindowRefuses) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    MdiClient().Children()[1]->State.Dirty = 1;
+    Answers = {IDNO};
+    Do(CM_CLOSECHILDREN);
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(MdiClient().Children().size(), 3);
+
+    // Yes lets all go, and nobody is asked twice.
+    Boxes.clear();
+    Answers = {IDYES};
+    Do(CM_CLOSECHILDREN);
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+}
+
+TEST_F(ClientTest, IncludeTogglesAreLogicalNotAndAlwaysAChange) {
+    Do(CM_FILENEW);
+    Child* child = Active();
+    struct Case {
+        int Command;
+        std::uint16_t FlyerRecord::*Flag;
+    };
+    const Case cases[] = {{CM_INCLUDETITLE, &FlyerRecord::IncludeTitle},
+                          {CM_INCLUDEREALTOR, &FlyerRecord::IncludeRealtor},
+                          {CM_INCLUDEDISCLAIMER, &FlyerRecord::IncludeDisclaimer},
+                          {CM_INCLUDESPECIAL, &FlyerRecord::IncludeSpecial},
+                          {CM_INCLUDEFOOTNOTE, &FlyerRecord::IncludeFootnote}};
+    for (const Case& c : cases) {
+        child->Record.*c.Flag = 2; // as a document file may hold it
+        child->State.Dirty = 0;
+        MainFrame().UpdateCommands();
+        EXPECT_TRUE(MainFrame().Action(c.Command)->isChecked()) << c.Command;
+        Do(c.Command);
+        EXPECT_EQ(child->Record.*c.Flag, 0) << c.Command;
+        EXPECT_FALSE(MainFrame().Action(c.Command)->isChecked()) << c.Command;
+        Do(c.Command);
+        EXPECT_EQ(child->Record.*c.Flag, 1) << c.Command;
+        EXPECT_TRUE(MainFrame().Action(c.Command)->isChecked()) << c.Command;
+        EXPECT_EQ(child->State.Dirty, 1) << c.Command;
+    }
+}
+
+TEST_F(ClientTest, TitleToggledTwiceStillAsksOnClose) {
+    Do(CM_FILENEW);
+    const auto before = Active()->Record.IncludeTitle;
+    Do(CM_INCLUDETITLE);
+    Do(CM_INCLUDETITLE);
+    EXPECT_EQ(Active()->Record.IncludeTitle, before);
+    Answers = {IDNO};
+    Do(CM_FILECLOSE);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(MdiClient().Children().size(), 1);
+}
+
+TEST_F(ClientTest, ViewCommandsSetModeScrollAndRepaintOnlyOnAChange) {
+    Do(CM_FILENEW);
+    Child* child = Active();
+    PLWindow* view = child->View();
+    EXPECT_EQ(view->ScrollRange(), 24);
+    EXPECT_EQ(view->ScrollPosition(), 8);
+    view->grab(); // paints
+    const int renders = view->RenderCount();
+
+    // Already Page Width: neither a repaint nor a scroll reset.
+    view->SetScroll(24, 3);
+    view->grab();
+    const int afterScroll = view->RenderCount();
+    EXPECT_GT(afterScroll, renders);
+    Do(CM_VIEWPAGEWIDTH);
+    Do(CM_VIEWPAGEWIDTH);
+    view->grab();
+    EXPECT_EQ(view->RenderCount(), afterScroll);
+    EXPECT_EQ(view->ScrollPosition(), 3);
+
+    Do(CM_VIEWWHOLEPAGE);
+    EXPECT_EQ(child->State.ViewMode, CM_VIEWWHOLEPAGE);
+    EXPECT_EQ(view->ScrollRange(), 0);
+    EXPECT_EQ(view->ScrollPosition(), 0);
+    EXPECT_TRUE(MainFrame().Action(CM_VIEWWHOLEPAGE)->isChecked());
+    EXPECT_FALSE(MainFrame().Action(CM_VIEWPAGEWIDTH)->isChecked());
+    view->grab();
+    EXPECT_GT(view->RenderCount(), afterScroll);
+
+    Do(CM_VIEWPAGEWIDTH);
+    EXPECT_EQ(view->ScrollRange(), 24);
+    EXPECT_EQ(view->ScrollPosition(), 8);
+    EXPECT_TRUE(MainFrame().Action(CM_VIEWPAGEWIDTH)->isChecked());
+}
+
+TEST_F(ClientTest, SaveIniFileWritesTheDefaultsAndLeavesTheWindowAlone) {
+    Do(CM_FILENEW);
+    Child* child = Active();
+    SetText(child->Record.Price, "199000");
+    child->State.Dirty = 1;
+    Do(CM_FILESAVEINI);
+    EXPECT_EQ(child->windowTitle(), "Document - 0");
+    EXPECT_EQ(child->State.Dirty, 1);
+    EXPECT_EQ(child->State.Untitled, 1);
+    EXPECT_TRUE(Boxes.empty());
+    FlyerRecord reread{};
+    ReadSettings(reread, Settings());
+    EXPECT_EQ(Text(reread.Price), "199000");
+}
+
+TEST_F(ClientTest, DocumentCommandsAreDisabledAndUncheckedWithoutADocument) {
+    const int documentCommands[] = {
+        CM_FILECLOSE,        CM_FILESAVE,       CM_FILESAVEAS,        CM_FILESAVEINI,      CM_FILEPRINTSETUP,
+        CM_FILEPRINT,        CM_EDITPROPERTY,   CM_EDITLOANPROGRAMS,  CM_EDITSPECIALAD,    CM_INCLUDETITLE,
+        CM_INCLUDEREALTOR,   CM_INCLUDEDISCLAIMER, CM_INCLUDESPECIAL, CM_INCLUDEFOOTNOTE,  CM_FONTTITLE,
+        CM_FONTPROPERTY,     CM_FONTREALTOR,    CM_FONTTABLEROWHEADING, CM_FONTTABLECOLHEADING, CM_FONTTABLEVALUE,
+        CM_FONTDISCLAIMER,   CM_FONTBANKER,     CM_FONTSPECIAL,       CM_FONTFOOTNOTE,     CM_VIEWPAGEWIDTH,
+        CM_VIEWWHOLEPAGE,    CM_CASCADECHILDREN, CM_TILECHILDREN,     CM_TILECHILDRENHORIZ, CM_ARRANGEICONS,
+        CM_CLOSECHILDREN};
+    const int alwaysOn[] = {CM_FILENEW, CM_FILEOPEN, CM_EXIT, CM_HELPCONTENTS, CM_HELPSEARCH, CM_HELPUSING,
+                            CM_HELPABOUT};
+    auto check = [&](bool withDocument) {
+        for (int command : documentCommands) {
+            QAction* action = MainFrame().Action(command);
+            ASSERT_NE(action, nullptr) << command;
+            EXPECT_EQ(action->isEnabled(), withDocument) << command;
+            if (!withDocument) {
+                EXPECT_FALSE(action->isChecked()) << command;
+            }
+        }
+        for (int command : alwaysOn)
+            EXPECT_TRUE(MainFrame().Action(command)->isEnabled()) << command;
+    };
+    check(false);
+    Do(CM_FILENEW);
+    check(true);
+    EXPECT_TRUE(MainFrame().Action(CM_VIEWPAGEWIDTH)->isChecked());
+    Do(CM_FILECLOSE);
+    check(false);
+
+    // A stale command with no document does nothing (printer setup needs none).
+    for (int command : documentCommands)
+        if (command != CM_FILEPRINTSETUP)
+            MdiClient().Command(command);
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+QStringList MenuTitles(Frame& frame) {
+    QStringList titles;
+    for (QAction* action : frame.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+TEST_F(ClientTest, FrameMenuWithoutDocumentsDocumentMenuWithThem) {
+    const QStringList menu90{"&File", "&Help"};
+    const QStringList menu100{"&File", "&Edit", "&Include", "F&onts", "&View", "&Window", "&Help"};
+    EXPECT_EQ(MainFrame().CurrentMenuId(), 90);
+    EXPECT_EQ(MenuTitles(MainFrame()), menu90);
+    Do(CM_FILENEW);
+    EXPECT_EQ(MainFrame().CurrentMenuId(), 100);
+    EXPECT_EQ(MenuTitles(MainFrame()), menu100);
+    Do(CM_FILENEW);
+    Do(CM_FILECLOSE);
+    EXPECT_EQ(MenuTitles(MainFrame()), menu100);
+    // The last one closed from its own window frame.
+    Active()->close();
+    Settle();
+    EXPECT_EQ(MenuTitles(MainFrame()), menu90);
+    EXPECT_FALSE(MainFrame().Action(CM_FILESAVE)->isEnabled());
+
+    QMenu* file = MainFrame().Popup("&File");
+    ASSERT_NE(file, nullptr);
+    QStringList items;
+    for (QAction* a : file->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"&New", "&Open...", "-", "E&xit"}));
+}
+
+TEST_F(ClientTest, TileVerticalSideBySideHorizontalOneAboveAnother) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    Active()->showMaximized();
+    Do(CM_TILECHILDREN);
+    const QRect area = MdiClient().viewport()->rect();
+    QList<Child*> children = MdiClient().Children();
+    ASSERT_EQ(children.size(), 2);
+    QRect a = children[0]->geometry(), b = children[1]->geometry();
+    EXPECT_FALSE(children[0]->isMaximized());
+    EXPECT_EQ(a.height(), area.height());
+    EXPECT_EQ(b.height(), area.height());
+    EXPECT_EQ(a.width() + b.width(), area.width());
+    EXPECT_FALSE(a.intersects(b));
+    // the active window comes first
+    EXPECT_EQ(Active()->geometry().left(), 0);
+
+    Do(CM_TILECHILDRENHORIZ);
+    a = children[0]->geometry();
+    b = children[1]->geometry();
+    EXPECT_EQ(a.width(), area.width());
+    EXPECT_EQ(b.width(), area.width());
+    EXPECT_EQ(a.height() + b.height(), area.height());
+    EXPECT_FALSE(a.intersects(b));
+}
+
+TEST_F(ClientTest, ArrangeIconsLinesMinimisedWindowsAlongTheBottom) {
+    for (int i = 0; i < 3; ++i)
+        Do(CM_FILENEW);
+    QList<Child*> children = MdiClient().Children();
+    children[0]->showMinimized();
+    children[2]->showMinimized();
+    children[0]->move(300, 40);
+    children[2]->move(10, 90);
+    Do(CM_ARRANGEICONS);
+    const QRect area = MdiClient().viewport()->rect();
+    EXPECT_EQ(children[0]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(children[2]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(children[0]->x(), 0);
+    EXPECT_EQ(children[2]->x(), children[0]->width());
+    EXPECT_FALSE(children[1]->isMinimized());
+}
+
+TEST_F(ClientTest, WindowMenuListsOpenDocumentsWithTheActiveOneChecked) {
+    Do(CM_FILENEW);
+    Do(CM_FILENEW);
+    MdiClient().setActiveSubWindow(MdiClient().Children()[0]);
+    QMenu* window = MainFrame().Popup("&Window");
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    QStringList entries;
+    QAction* second = nullptr;
+    for (QAction* a : window->actions()) {
+        const int id = a->data().toInt();
+        if (IsWindowListCommand(id)) {
+            entries << QStringLiteral("%1%2").arg(a->text(), a->isChecked() ? "*" : "");
+            if (id == CM_FIRSTWINDOW + 1)
+                second = a;
+        }
+    }
+    EXPECT_EQ(entries, (QStringList{"&1 Document - 0*", "&2 Document - 1"}));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    EXPECT_EQ(Active()->windowTitle(), "Document - 1");
+    emit window->aboutToHide();
+}
+
+} // namespace
+} // namespace porchlit::test

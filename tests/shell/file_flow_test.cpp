@@ -1,0 +1,219 @@
+// Opening and saving documents, the start-up file and dropped files.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "resources/commands.h"
+#include "shell_fixture.h"
+
+namespace porchlit::test {
+namespace {
+
+using FileFlowTest = ShellTest;
+
+TEST_F(FileFlowTest, OpenRefusesMissingAndWrongSizeFilesWithTheirMessage) {
+    struct Case {
+        const char* Name;
+        long Size; // -1: no file at all, -2: a directory
+        const char* Text;
+    };
+    const Case cases[] = {{"missing.PLT", -1, "Cannot open file!"},
+                          {"folder.PLT", -2, "Cannot open file!"},
+                          {"empty.PLT", 0, "Is not an Porchlit file, wrong size!"},
+                          {"short.PLT", 1423, "Is not an Porchlit file, wrong size!"},
+                          {"long.PLT", 1425, "Is not an Porchlit file, wrong size!"}};
+    for (const Case& c : cases) {
+        fs::path path = c.Size < 0 ? File(c.Name) : WriteFile(c.Name, static_cast<std::size_t>(c.Size));
+        if (c.Size == -2)
+            fs::create_directory(path);
+        Boxes.clear();
+        FileAnswer = Choose(path);
+        Do(CM_FILEOPEN);
+        ASSERT_EQ(Boxes.size(), 1u) << c.Name;
+        EXPECT_EQ(Boxes[0].Text, c.Text) << c.Name;
+        EXPECT_EQ(Boxes[0].Caption.toStdString(), path.string()) << c.Name;
+        EXPECT_EQ(Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION) << c.Name;
+        EXPECT_EQ(Boxes[0].Owner, &MdiClient()) << c.Name;
+        EXPECT_TRUE(MdiClient().Children().isEmpty()) << c.Name;
+    }
+    EXPECT_EQ(MainFrame().CurrentMenuId(), 90);
+}
+
+TEST_F(FileFlowTest, OpenShowsTheFileTitledWithItsPath) {
+    FlyerRecord record = BuiltinDefaults();
+    SetText(record.Location, "7 Porch Lane");
+    record.IncludeFHA = 2; // repaired to 0 on the way in
+    const fs::path path = WriteFile("lane.PLT", RecordSize, record);
+    FileAnswer = Choose(path);
+    Do(CM_FILEOPEN);
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, FileDialogKind::Open);
+    EXPECT_EQ(Dialogs[0].FileName, ""); // Open starts with no name
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->windowTitle().toStdString(), path.string());
+    EXPECT_EQ(Text(Active()->Record.Location), "7 Porch Lane");
+    EXPECT_EQ(Active()->Record.IncludeFHA, 0);
+    EXPECT_EQ(Active()->State.Untitled, 0);
+    EXPECT_EQ(Active()->State.Dirty, 0);
+    EXPECT_EQ(Application().FileData.FileName, path.string());
+
+    // The same file again: a second, independent window. Closing either asks nothing.
+    Do(CM_FILEOPEN);
+    EXPECT_EQ(MdiClient().Children().size(), 2);
+    Do(CM_FILECLOSE);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(FileFlowTest, CancelledDialogsChangeNothing) {
+    Do(CM_FILEOPEN);
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+    Do(CM_FILENEW);
+    Active()->State.Dirty = 1;
+    Do(CM_FILESAVE); // untitled: Save As, cancelled
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Dialogs[1].Kind, FileDialogKind::SaveAs);
+    EXPECT_EQ(Active()->windowTitle(), "Document - 0");
+    EXPECT_EQ(Active()->State.Dirty, 1);
+    EXPECT_EQ(Active()->State.Untitled, 1);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(FileFlowTest, SavingAnUntitledDocumentNamesItAndLaterSavesNeedNoDialog) {
+    Do(CM_FILENEW);
+    Child* child = Active();
+    SetText(child->Record.Price, "250000");
+    child->State.Dirty = 1;
+    const fs::path path = File("first.PLT");
+    FileAnswer = Choose(path);
+    Do(CM_FILESAVE);
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].Kind, FileDialogKind::SaveAs);
+    EXPECT_EQ(child->windowTitle().toStdString(), path.string());
+    EXPECT_EQ(child->State.Untitled, 0);
+    EXPECT_EQ(child->State.Dirty, 0);
+    EXPECT_EQ(ReadBytes(path).size(), RecordSize);
+
+    SetText(child->Record.Price, "260000");
+    child->State.Dirty = 1;
+    Do(CM_FILESAVE);
+    EXPECT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(child->State.Dirty, 0);
+    FlyerRecord reread{};
+    DocumentState state;
+    ASSERT_EQ(LoadDocument(path, reread, state), LoadResult::Ok);
+    EXPECT_EQ(Text(reread.Price), "260000");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(FileFlowTest, SaveAsProposesTheLastNameUsedAndRenamesTheWindow) {
+    const fs::path opened = WriteFile("opened.PLT", RecordSize);
+    ASSERT_TRUE(fs::exists(opened));
+    FileAnswer = Choose(opened);
+    Do(CM_FILEOPEN);
+    Do(CM_FILENEW);
+    FileAnswer = Choose(File("other.PLT"));
+    Do(CM_FILESAVEAS); // untitled: starts with no name
+    ASSERT_EQ(Dialogs.size(), 2u);
+    EXPECT_EQ(Dialogs[1].FileName, "");
+    // Back on the opened document: the name last used is proposed, whoever used it.
+    MdiClient().setActiveSubWindow(MdiClient().Children()[0]);
+    FileAnswer = Choose(File("renamed.PLT"));
+    Do(CM_FILESAVEAS);
+    ASSERT_EQ(Dialogs.size(), 3u);
+    EXPECT_EQ(Dialogs[2].FileName, File("other.PLT").string());
+    EXPECT_EQ(Active()->windowTitle().toStdString(), File("renamed.PLT").string());
+    EXPECT_TRUE(fs::exists(File("renamed.PLT")));
+}
+
+// Writes beyond a few bytes fail while it lives, for every user (root too).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = Saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+TEST_F(FileFlowTest, FailedSavesSayWhyAndKeepTheOldFileAndTheWindowState) {
+    const fs::path path = File("kept.PLT");
+    FlyerRecord original = BuiltinDefaults();
+    SetText(original.Location, "Original");
+    {
+        DocumentState s;
+        ASSERT_EQ(WriteDocument(path, original, s), 0);
+    }
+    const std::string before = ReadBytes(path);
+    FileAnswer = Choose(path);
+    Do(CM_FILEOPEN);
+    Child* child = Active();
+    ASSERT_NE(child, nullptr);
+    SetText(child->Record.Location, "Changed");
+    child->State.Dirty = 1;
+
+    {
+        FileSizeLimit limit(100);
+        MdiClient().CmFileSave();
+        FileAnswer = Choose(File("new.PLT"));
+        MdiClient().CmFileSaveAs();
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0].Text, "Save Failed!");
+    EXPECT_EQ(Boxes[0].Caption.toStdString(), path.string());
+    EXPECT_EQ(Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(Boxes[1].Text, "Save Failed!");
+    EXPECT_EQ(Boxes[1].Caption, "ERROR");
+
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(fs::exists(File("new.PLT")) && fs::file_size(File("new.PLT")) == RecordSize);
+    EXPECT_EQ(child->windowTitle().toStdString(), path.string());
+    EXPECT_EQ(child->State.Dirty, 1);
+    EXPECT_EQ(child->State.Untitled, 0);
+
+    // Room again: the same Save goes through.
+    Do(CM_FILESAVE);
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(child->State.Dirty, 0);
+}
+
+TEST_F(FileFlowTest, SaveAsIntoAMissingDirectoryFails) {
+    // Runs as any user, root included.
+    Do(CM_FILENEW);
+    FileAnswer = Choose(File("no/such/dir/x.PLT"));
+    Do(CM_FILESAVEAS);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "ERROR");
+    EXPECT_EQ(Active()->State.Untitled, 1);
+    EXPECT_EQ(Active()->windowTitle(), "Document - 0");
+}
+
+TEST_F(FileFlowTest, StartupFileOpensAndFurtherArgumentsAreIgnored) {
+    const fs::path first = WriteFile("start.PLT", RecordSize);
+    const fs::path second = WriteFile("ignored.PLT", RecordSize);
+    Start({first.string(), second.string()});
+    EXPECT_EQ(Captions(), QStringList{QString::fromStdString(first.string())});
+    EXPECT_EQ(MainFrame().CurrentMenuId(), 100);
+    EXPECT_TRUE(MainFrame().isVisible());
+}
+
+TEST_F(FileFlowTest, StartupFileThatCannotBeOpenedLeavesAnEmptyFrame) {
+    Start({File("gone.PLT").string()});
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Cannot open file!");
+    EXPECT_TRUE(MdiClient().Children().isEmpty());
+    EXPECT_EQ(MainFrame().CurrentMenuId(), 90);
+    EXPECT_TRUE(MainFrame().isVisible());
+}
+
+} // namespace
+} // namespace porchlit::test

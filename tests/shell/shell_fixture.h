@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/message_box.h"
+#include "flyer/document.h"
+#include "flyer/flyer_record.h"
+#include "shell/app.h"
+#include "shell/child.h"
+#include "shell/client.h"
+#include "shell/file_data.h"
+#include "shell/frame.h"
+#include "shell/pl_window.h"
+
+namespace porchlit::test {
+
+namespace fs = std::filesystem;
+
+// A running program: frame shown, no document, every message box and file
+// dialog answered by the test.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start({}); }
+
+    void Start(std::vector<std::string> arguments) {
+        ASSERT_TRUE(Dir.isValid());
+        Program.reset();
+        Arguments = {"porchlit"};
+        for (auto& a : arguments)
+            Arguments.push_back(a);
+        Argv.clear();
+        for (auto& a : Arguments)
+            Argv.push_back(a.data());
+        Argv.push_back(nullptr);
+        AppOptions options;
+        options.SettingsFile = Settings();
+        options.HelpFile = QStringLiteral(PORCHLIT_BIN_DIR "/porchlit.hlp");
+        SetMessageBoxHook([this](const MessageBoxCall& call) -> int {
+            Boxes.push_back(call);
+            if (Answers.empty())
+                return IDYES;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+        SetFileDialogHook([this](FileDialogKind kind, QWidget*, OpenSaveData& data) {
+            Dialogs.push_back({kind, data.FileName});
+            if (!FileAnswer)
+                return false;
+            return FileAnswer(kind, data);
+        });
+        Program = std::make_unique<App>(static_cast<int>(Arguments.size()), Argv.data(), options);
+        Program->InitMainWindow();
+        Program->MainWindow()->resize(1000, 760);
+        Program->InitInstance();
+        Settle();
+    }
+
+    void TearDown() override {
+        Program.reset();
+        SetMessageBoxHook({});
+        SetFileDialogHook({});
+    }
+
+    // Deferred deletes and posted events run, as the message loop would.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    App& Application() { return *Program; }
+    Client& MdiClient() { return *Program->MdiClient; }
+    Frame& MainFrame() { return *Program->MainWindow(); }
+
+    // A command as the menu sends it.
+    void Do(int command) {
+        MainFrame().Dispatch(command);
+        Settle();
+    }
+    Child* Active() { return MdiClient().ActiveChild(); }
+    QStringList Captions() {
+        QStringList captions;
+        for (Child* child : MdiClient().Children())
+            captions << child->windowTitle();
+        return captions;
+    }
+
+    fs::path Settings() const { return fs::path(Dir.path().toStdString()) / "PORCHLIT.INI"; }
+    fs::path File(const std::string& name) const { return fs::path(Dir.path().toStdString()) / name; }
+
+    // A document file of the given length: a real image when 1424.
+    fs::path WriteFile(const std::string& name, std::size_t size, const FlyerRecord& record = BuiltinDefaults()) {
+        const fs::path path = File(name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const RecordImage image = ToImage(record);
+        for (std::size_t i = 0; i < size; ++i)
+            out.put(static_cast<char>(i < image.size() ? image[i] : 0));
+        return path;
+    }
+    static std::string ReadBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    struct DialogCall {
+        FileDialogKind Kind;
+        std::string FileName; // what the dialog proposed
+    };
+
+    QTemporaryDir Dir;
+    std::unique_ptr<App> Program;
+    std::vector<std::string> Arguments;
+    std::vector<char*> Argv;
+    std::vector<MessageBoxCall> Boxes;
+    std::deque<int> Answers;
+    std::vector<DialogCall> Dialogs;
+    std::function<bool(FileDialogKind, OpenSaveData&)> FileAnswer;
+};
+
+// The dialog picks this path.
+inline std::function<bool(FileDialogKind, OpenSaveData&)> Choose(const fs::path& path) {
+    return [path](FileDialogKind, OpenSaveData& data) {
+        data.FileName = path.string();
+        return true;
+    };
+}
+
+} // namespace porchlit::test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
