@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPageSetupDialog>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -13,6 +13,7 @@
 
 #include "dialogs/message_box.h"
 #include "render/flyer_page.h"
+#include "shell/print_setup.h"
 
 namespace porchlit {
 
@@ -57,6 +58,19 @@ QString StartFailure(const QPrinter& printer) {
     return QStringLiteral("The printer \"%1\" could not be started.").arg(printer.printerName());
 }
 
+// Qt's print dialog on X11 shows its page range box whatever the options
+// say, setting it visible again each time it is shown; with nothing to
+// choose, the box goes once the dialog is up.
+class PageRangeHider : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            if (auto* range = static_cast<QWidget*>(watched)->findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+                range->hide();
+        return false;
+    }
+};
+
 // Runs the print dialog with what the printout lets it offer.
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& printout) {
     if (Hooks().Print)
@@ -64,9 +78,9 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& print
     int minPage = 0, maxPage = 0, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     QPrintDialog dialog(&printer, parent);
-    QAbstractPrintDialog::PrintDialogOptions options =
-        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
-        QAbstractPrintDialog::PrintCollateCopies;
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintShowPageSize |
+                                                       QAbstractPrintDialog::PrintCollateCopies;
     if (maxPage > 0) {
         options |= QAbstractPrintDialog::PrintPageRange;
         dialog.setMinMax(minPage, maxPage);
@@ -74,6 +88,9 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& print
     if (selFrom > 0 && selTo >= selFrom)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
+    PageRangeHider hider;
+    if (!(options & QAbstractPrintDialog::PrintPageRange))
+        dialog.installEventFilter(&hider);
     dialog.setWindowTitle(QStringLiteral("Print"));
     return dialog.exec() == QDialog::Accepted;
 }
@@ -104,8 +121,8 @@ PrintDevice DeviceOf(const QPrinter& printer) {
     device.DpiX = printer.logicalDpiX();
     device.DpiY = printer.logicalDpiY();
     if (!printer.fullPage()) {
-        QPointF offset = printer.pageRect(QPrinter::DevicePixel).topLeft() -
-                         printer.paperRect(QPrinter::DevicePixel).topLeft();
+        QPointF offset =
+            printer.pageRect(QPrinter::DevicePixel).topLeft() - printer.paperRect(QPrinter::DevicePixel).topLeft();
         device.PrintingOffset = QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
     }
     return device;
@@ -138,7 +155,9 @@ PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, boo
     printer.setDocName(printout.Title()); // the job's name, and the title of a PDF file
     if (prompt && !RunPrintDialog(printer, parent, printout))
         return PrintResult::Cancelled;
+    // Whatever range a dialog left behind, the whole flyer is printed.
     printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
 
     // Copies the device cannot make itself are printed one after another.
     int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
@@ -217,8 +236,7 @@ void CmFilePrintSetup(std::unique_ptr<QPrinter>& printer, QWidget* client) {
         Hooks().Setup(p, client);
         return;
     }
-    QPageSetupDialog dialog(&p, client);
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    PrintSetupDialog dialog(p, client);
     dialog.exec();
 }
 

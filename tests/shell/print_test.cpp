@@ -1,3 +1,6 @@
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +20,7 @@
 #include "render/flyer_page.h"
 #include "resources/commands.h"
 #include "shell/print_out.h"
+#include "shell/print_setup.h"
 #include "shell/printer_check.h"
 #include "shell_fixture.h"
 
@@ -189,7 +193,8 @@ protected:
                                  ++PrintDialogs;
                                  return PrintAnswer;
                              },
-                             {}, [this](QProgressDialog& progress) {
+                             {},
+                             [this](QProgressDialog& progress) {
                                  ProgressTitle = progress.windowTitle();
                                  if (CancelProgress)
                                      progress.cancel();
@@ -296,6 +301,31 @@ TEST(PrintEnable, NeedsADocumentAndAUsablePrinter) {
     EXPECT_EQ(printer.get(), made) << "one printer object for the run";
 }
 
+TEST(PrintSetup, ChoicesGoIntoThePrinterOnOkOnly) {
+    std::unique_ptr<QPrinter> printer = NewPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
+    auto choose = [](PrintSetupDialog& dialog) {
+        dialog.PrinterChoice->setCurrentIndex(dialog.PrinterChoice->findText(PrintSetupDialog::PdfFileChoice()));
+        dialog.PaperChoice->setCurrentIndex(dialog.PaperChoice->findText(QPageSize(QPageSize::Legal).name()));
+        dialog.OrientationChoice->button(QPageLayout::Landscape)->setChecked(true);
+    };
+    {
+        PrintSetupDialog dialog(*printer);
+        EXPECT_EQ(dialog.PaperChoice->currentText(), QPageSize(QPageSize::Letter).name());
+        choose(dialog);
+        dialog.reject();
+    }
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+    PrintSetupDialog dialog(*printer);
+    choose(dialog);
+    dialog.accept();
+    EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::Legal);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
 // Printing from the program's own windows.
 class PrintFromWindow : public ShellTest {
 protected:
@@ -391,7 +421,8 @@ TEST_F(PrintFromWindow, TheDefaultPrinterIsNotReplacedUnderTheOpenDialog) {
 
     // The user switches away while Print Setup is open and changes the
     // default printer; the dialog's printer object must stay alive.
-    SetPrintDialogHooks({{}, [&](QPrinter& printer, QWidget*) {
+    SetPrintDialogHooks({{},
+                         [&](QPrinter& printer, QWidget*) {
                              entry = "Office,Laser,lpd://office";
                              emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
                              EXPECT_EQ(Application().Printer.get(), &printer);
