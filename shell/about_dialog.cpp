@@ -38,13 +38,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), Logo(LoadBitmap(Log
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QSize AboutDialog::DialogUnits(int x, int y) const {
-    // A dialog unit is a quarter of the font's average character width
-    // across and an eighth of its height down.
-    const QFontMetrics metrics(font());
-    const int average = metrics.horizontalAdvance(
-                            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
-    return {x * average / 4, y * metrics.height() / 8};
+QSize AboutDialog::DialogUnits(int x, int y) {
+    // The box paints its lines at fixed pixel places made for the system
+    // font of 8 by 16 pixels, so its dialog units are that font's: a quarter
+    // of its average width across, an eighth of its height down.
+    constexpr int BaseWidth = 8, BaseHeight = 16;
+    return {x * BaseWidth / 4, y * BaseHeight / 8};
 }
 
 QString AboutDialog::Line(int i) {

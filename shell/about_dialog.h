@@ -12,8 +12,8 @@ public:
     explicit AboutDialog(QWidget* parent);
 
     static QString Line(int i);
-    // Dialog units to pixels with this dialog's font.
-    QSize DialogUnits(int x, int y) const;
+    // Dialog units to pixels.
+    static QSize DialogUnits(int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
