@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,14 @@ struct FdSystem {
     int Out = -1;
     std::uint64_t Written = 0;
     bool WriteFailed = false;
+    std::vector<unsigned char> Pending; // the expander writes a byte at a time
+
+    bool Flush() {
+        if (!Pending.empty() && !WriteFailed && !WriteAll(Out, Pending.data(), Pending.size()))
+            WriteFailed = true;
+        Pending.clear();
+        return !WriteFailed;
+    }
 };
 
 struct FdFile {
@@ -99,7 +108,10 @@ mspack_file* SysOpen(mspack_system* self, const char* name, int mode) {
 }
 
 void SysClose(mspack_file* file) {
-    delete AsFile(file);
+    FdFile* f = AsFile(file);
+    if (f->Output)
+        f->Owner->Flush();
+    delete f;
 }
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
@@ -110,22 +122,30 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
 }
 
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
-    FdFile* f = AsFile(file);
-    if (bytes < 0 || !WriteAll(f->Fd, buffer, static_cast<std::size_t>(bytes))) {
-        f->Owner->WriteFailed = true;
+    FdSystem* sys = AsFile(file)->Owner;
+    if (bytes < 0 || sys->WriteFailed)
         return -1;
-    }
-    f->Owner->Written += static_cast<std::uint64_t>(bytes);
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    sys->Pending.insert(sys->Pending.end(), p, p + bytes);
+    if (sys->Pending.size() >= 65536 && !sys->Flush())
+        return -1;
+    sys->Written += static_cast<std::uint64_t>(bytes);
     return bytes;
 }
 
 int SysSeek(mspack_file* file, off_t offset, int mode) {
+    FdFile* f = AsFile(file);
+    if (f->Output && !f->Owner->Flush())
+        return 1;
     const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    return ::lseek(AsFile(file)->Fd, offset, whence) < 0 ? 1 : 0;
+    return ::lseek(f->Fd, offset, whence) < 0 ? 1 : 0;
 }
 
 off_t SysTell(mspack_file* file) {
-    return ::lseek(AsFile(file)->Fd, 0, SEEK_CUR);
+    FdFile* f = AsFile(file);
+    if (f->Output && !f->Owner->Flush())
+        return -1;
+    return ::lseek(f->Fd, 0, SEEK_CUR);
 }
 
 void SysMessage(mspack_file*, const char*, ...) {} // the caller reports failures itself
@@ -152,7 +172,9 @@ long Expand(FdSystem& sys) {
         const int error = szdd->extract(szdd, header, "out");
         // The decompressor stops quietly at the end of a cut stream, so the
         // length the header promises is the only proof of a whole file.
-        if (error == MSPACK_ERR_OK && header->length >= 0 && sys.Written == static_cast<std::uint64_t>(header->length))
+        const bool written = sys.Flush();
+        if (error == MSPACK_ERR_OK && written && header->length >= 0 &&
+            sys.Written == static_cast<std::uint64_t>(header->length))
             result = static_cast<long>(sys.Written);
         else if (sys.WriteFailed)
             result = LZERROR_WRITE;

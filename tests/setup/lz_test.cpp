@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 
@@ -191,6 +193,28 @@ TEST(Szdd, PlainFilesAreCopiedAsTheyAreAndProgramsCanRun) {
     EXPECT_NE(fs::status(dir / "PORCHLIT.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
     ASSERT_TRUE(ExpandFile(dir / "SRC", dir / "PORCHLIT.HLP"));
     EXPECT_EQ(fs::status(dir / "PORCHLIT.HLP").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// A full disk, as a file-size limit: the expansion and the plain copy both
+// fail and leave no file behind.
+TEST(Szdd, FullDiskIsAFailedCopy) {
+    TempDir dir;
+    const std::string data = Noise(300000, 4);
+    WriteFile(dir / "PORCHLIT.EX_", CompressSzdd(Bytes(data), 'E'));
+    WriteFile(dir / "PLAIN", data);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool expanded = ExpandFile(dir / "PORCHLIT.EX_", dir / "PORCHLIT.EXE");
+    const bool copied = ExpandFile(dir / "PLAIN", dir / "COPY");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(expanded);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
 }
 
 TEST(Szdd, MissingSourceOrUncreatableDestinationFails) {
