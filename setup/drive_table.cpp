@@ -116,8 +116,8 @@ DriveTable DriveTable::FromEnvironment(const fs::path& installerDir) {
     DriveTable table;
     if (const char* home = std::getenv("HOME"); home && *home)
         table.Map('C', home);
-    if (const char* spec = std::getenv("PORCHLIT_DRIVES")) {
-        std::string_view list(spec);
+    if (const char* mapping = std::getenv("PORCHLIT_DRIVES")) {
+        std::string_view list(mapping);
         while (!list.empty()) {
             const std::size_t semi = list.find(';');
             const std::string_view entry = list.substr(0, semi);

@@ -96,8 +96,8 @@ TEST(DriveTable, FromEnvironmentHomeOverridesAndTheMediumAsDriveA) {
         EXPECT_EQ(fromHome.DosPath(root / "home/medium/SETUP"), "C:\\medium\\SETUP");
     }
     {
-        const std::string spec = "C=" + (root / "other").string() + ";D=" + (root / "home").string() + ";bad;Q";
-        ScopedEnv drivesEnv("PORCHLIT_DRIVES", spec.c_str());
+        const std::string mapping = "C=" + (root / "other").string() + ";D=" + (root / "home").string() + ";bad;Q";
+        ScopedEnv drivesEnv("PORCHLIT_DRIVES", mapping.c_str());
         const auto drives = DriveTable::FromEnvironment(root / "home/medium");
         EXPECT_EQ(drives.Root('C'), root / "other");
         EXPECT_EQ(drives.Root('D'), root / "home");
