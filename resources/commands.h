@@ -58,11 +58,21 @@ enum Command : int {
     CM_LASTWINDOW = 32009,
 };
 
-inline constexpr int FontCommand(int slot) { return CM_FONTTITLE + slot; }
-inline constexpr bool IsFontCommand(int id) { return id >= CM_FONTTITLE && id <= CM_FONTFOOTNOTE; }
-inline constexpr bool IsIncludeCommand(int id) { return id >= CM_INCLUDETITLE && id <= CM_INCLUDEFOOTNOTE; }
-inline constexpr bool IsViewCommand(int id) { return id == CM_VIEWPAGEWIDTH || id == CM_VIEWWHOLEPAGE; }
-inline constexpr bool IsWindowListCommand(int id) { return id > 32000 && id < 32010; }
+inline constexpr int FontCommand(int slot) {
+    return CM_FONTTITLE + slot;
+}
+inline constexpr bool IsFontCommand(int id) {
+    return id >= CM_FONTTITLE && id <= CM_FONTFOOTNOTE;
+}
+inline constexpr bool IsIncludeCommand(int id) {
+    return id >= CM_INCLUDETITLE && id <= CM_INCLUDEFOOTNOTE;
+}
+inline constexpr bool IsViewCommand(int id) {
+    return id == CM_VIEWPAGEWIDTH || id == CM_VIEWWHOLEPAGE;
+}
+inline constexpr bool IsWindowListCommand(int id) {
+    return id > 32000 && id < 32010;
+}
 
 // Help requests, with the values the help viewer has always taken.
 enum HelpCommand : unsigned {

@@ -10,11 +10,17 @@ QString BitmapPath(int id) {
     return QStringLiteral(":/porchlit/images/%1.png").arg(id);
 }
 
-QString IconPath(int id) { return QStringLiteral(":/porchlit/images/icon%1.png").arg(id); }
+QString IconPath(int id) {
+    return QStringLiteral(":/porchlit/images/icon%1.png").arg(id);
+}
 
-QString ApplicationIconPath() { return QStringLiteral(":/porchlit/images/porchlit.png"); }
+QString ApplicationIconPath() {
+    return QStringLiteral(":/porchlit/images/porchlit.png");
+}
 
-QImage LoadBitmap(int id) { return QImage(BitmapPath(id)); }
+QImage LoadBitmap(int id) {
+    return QImage(BitmapPath(id));
+}
 
 QIcon LoadIcon(int id) {
     const QString path = IconPath(id);

@@ -18,10 +18,8 @@ constexpr MenuItem FrameFile[] = {
 };
 
 constexpr MenuItem HelpItems[] = {
-    {"&Contents", CM_HELPCONTENTS},
-    {"&Search for Help on ...", CM_HELPSEARCH},
-    {"&How to use Help", CM_HELPUSING},
-    Separator,
+    {"&Contents", CM_HELPCONTENTS},     {"&Search for Help on ...", CM_HELPSEARCH},
+    {"&How to use Help", CM_HELPUSING}, Separator,
     {"&About...", CM_HELPABOUT},
 };
 
@@ -54,11 +52,8 @@ constexpr MenuItem EditItems[] = {
 };
 
 constexpr MenuItem IncludeItems[] = {
-    {"&Title", CM_INCLUDETITLE},
-    {"&Realtor", CM_INCLUDEREALTOR},
-    {"&Disclaimer", CM_INCLUDEDISCLAIMER},
-    {"&Special Ad", CM_INCLUDESPECIAL},
-    {"&Footnotes", CM_INCLUDEFOOTNOTE},
+    {"&Title", CM_INCLUDETITLE},        {"&Realtor", CM_INCLUDEREALTOR},    {"&Disclaimer", CM_INCLUDEDISCLAIMER},
+    {"&Special Ad", CM_INCLUDESPECIAL}, {"&Footnotes", CM_INCLUDEFOOTNOTE},
 };
 
 constexpr MenuItem FontItems[] = {
@@ -110,8 +105,12 @@ bool HasGroup(const MenuResource& menu, MenuGroup group) {
 
 } // namespace
 
-const MenuResource& FrameMenu() { return Menu90; }
-const MenuResource& DocumentMenu() { return Menu100; }
+const MenuResource& FrameMenu() {
+    return Menu90;
+}
+const MenuResource& DocumentMenu() {
+    return Menu100;
+}
 
 const MenuResource* FindMenu(int id) {
     if (id == FrameMenuId)

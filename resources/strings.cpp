@@ -77,7 +77,9 @@ constexpr StringEntry Strings[] = {
 
 } // namespace
 
-std::span<const StringEntry> StringTable() { return Strings; }
+std::span<const StringEntry> StringTable() {
+    return Strings;
+}
 
 std::optional<std::string_view> LoadString(int id) {
     for (const StringEntry& entry : Strings)

@@ -12,7 +12,9 @@ namespace porchlit {
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
@@ -48,7 +50,7 @@ QSize AboutDialog::DialogUnits(int x, int y) {
 
 QString AboutDialog::Line(int i) {
     return i >= 0 && i < static_cast<int>(AboutLines.size()) ? Text(AboutLines[static_cast<std::size_t>(i)])
-                                                              : QString();
+                                                             : QString();
 }
 
 void AboutDialog::paintEvent(QPaintEvent* event) {

@@ -82,8 +82,7 @@ int App::Run() {
 }
 
 bool App::Handles(int command) {
-    return command == CM_HELPCONTENTS || command == CM_HELPSEARCH || command == CM_HELPUSING ||
-           command == CM_HELPABOUT;
+    return command == CM_HELPCONTENTS || command == CM_HELPSEARCH || command == CM_HELPUSING || command == CM_HELPABOUT;
 }
 
 void App::Command(int command) {
@@ -110,9 +109,15 @@ bool App::ShowHelp(unsigned command, unsigned long data) {
     return HelpUsed != 0;
 }
 
-void App::CmHelpContents() { ShowHelp(HELP_INDEX, 0); }
-void App::CmHelpSearch() { ShowHelp(HELP_PARTIALKEY, 0); }
-void App::CmHelpUsing() { ShowHelp(HELP_HELPONHELP, 0); }
+void App::CmHelpContents() {
+    ShowHelp(HELP_INDEX, 0);
+}
+void App::CmHelpSearch() {
+    ShowHelp(HELP_PARTIALKEY, 0);
+}
+void App::CmHelpUsing() {
+    ShowHelp(HELP_HELPONHELP, 0);
+}
 
 void App::CmHelpAbout() {
     AboutDialog about(Main.get());

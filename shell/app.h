@@ -25,7 +25,6 @@ class Frame;
 class HelpViewer;
 class PrinterWatch;
 
-
 // Where the program finds its files; tests point them elsewhere.
 struct AppOptions {
     std::filesystem::path SettingsFile; // empty: PORCHLIT.INI beside the program

@@ -25,9 +25,13 @@ namespace porchlit {
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-QString Caption(const std::string& path) { return QFile::decodeName(path.c_str()); }
+QString Caption(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}
 
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
@@ -41,7 +45,9 @@ QStringList LocalFiles(const QMimeData* data) {
 
 // Rows (or columns) of a tiling: up to three windows share one direction,
 // more make a near-square grid.
-int Lines(int windows) { return windows <= 3 ? windows : static_cast<int>(std::ceil(std::sqrt(windows))); }
+int Lines(int windows) {
+    return windows <= 3 ? windows : static_cast<int>(std::ceil(std::sqrt(windows)));
+}
 
 } // namespace
 
@@ -78,7 +84,9 @@ void Client::SetupWindow() {
     OwnerCompany = owner.Company.substr(0, OwnerCompanyMax);
 }
 
-const std::filesystem::path& Client::SettingsFile() const { return Application.SettingsFile(); }
+const std::filesystem::path& Client::SettingsFile() const {
+    return Application.SettingsFile();
+}
 
 // ---- dispatch ------------------------------------------------------------------
 
@@ -287,7 +295,9 @@ void Client::CmFileSaveIni() {
         WriteSettings(child->Record, SettingsFile());
 }
 
-void Client::CmFilePrintSetup() { porchlit::CmFilePrintSetup(Application.Printer, this); }
+void Client::CmFilePrintSetup() {
+    porchlit::CmFilePrintSetup(Application.Printer, this);
+}
 
 void Client::CmFilePrint() {
     Child* child = ActiveChild();
@@ -352,7 +362,9 @@ void Client::CmView(int command) {
 
 // ---- enablers --------------------------------------------------------------------
 
-CommandState Client::CmDocumentEnable() const { return {ActiveChild() != nullptr, std::nullopt}; }
+CommandState Client::CmDocumentEnable() const {
+    return {ActiveChild() != nullptr, std::nullopt};
+}
 
 CommandState Client::CmIncludeEnable(int command) const {
     Child* child = ActiveChild();
@@ -372,11 +384,15 @@ CommandState Client::CmPrintEnable() const {
     return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer), std::nullopt};
 }
 
-CommandState Client::CmChildrenEnable() const { return {!Children().isEmpty(), std::nullopt}; }
+CommandState Client::CmChildrenEnable() const {
+    return {!Children().isEmpty(), std::nullopt};
+}
 
 // ---- the Window menu -------------------------------------------------------------
 
-void Client::CmCascade() { cascadeSubWindows(); }
+void Client::CmCascade() {
+    cascadeSubWindows();
+}
 
 namespace {
 
@@ -438,8 +454,12 @@ void Tile(const Client& client, bool sideBySide) {
 
 } // namespace
 
-void Client::CmTileVertical() { Tile(*this, true); }
-void Client::CmTileHorizontal() { Tile(*this, false); }
+void Client::CmTileVertical() {
+    Tile(*this, true);
+}
+void Client::CmTileHorizontal() {
+    Tile(*this, false);
+}
 
 void Client::CmArrangeIcons() {
     // Minimised windows in a row along the bottom, left to right, more rows

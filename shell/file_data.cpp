@@ -19,7 +19,9 @@ FileDialogHook& Hook() {
 
 } // namespace
 
-void SetFileDialogHook(FileDialogHook hook) { Hook() = std::move(hook); }
+void SetFileDialogHook(FileDialogHook hook) {
+    Hook() = std::move(hook);
+}
 
 QString QtNameFilters(const std::string& filter) {
     // Pairs of description and pattern, each ended by '|'. Qt takes the
@@ -29,7 +31,8 @@ QString QtNameFilters(const std::string& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i];
         if (!description.contains(QLatin1Char('(')))
-            description += QStringLiteral(" (%1)").arg(QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+            description +=
+                QStringLiteral(" (%1)").arg(QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
         filters << description;
     }
     return filters.join(QStringLiteral(";;"));

@@ -26,15 +26,30 @@ namespace porchlit {
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The tool bar, left to right; 0 is a gap of six pixels.
-constexpr int ToolBarLayout[] = {CM_FILENEW,          CM_FILEOPEN,      CM_FILESAVE,      0, CM_FILEPRINT,
-                                 0,                   CM_EDITPROPERTY,  CM_EDITLOANPROGRAMS, CM_EDITSPECIALAD,
-                                 0,                   CM_VIEWPAGEWIDTH, CM_VIEWWHOLEPAGE, 0, CM_HELPCONTENTS};
+constexpr int ToolBarLayout[] = {CM_FILENEW,
+                                 CM_FILEOPEN,
+                                 CM_FILESAVE,
+                                 0,
+                                 CM_FILEPRINT,
+                                 0,
+                                 CM_EDITPROPERTY,
+                                 CM_EDITLOANPROGRAMS,
+                                 CM_EDITSPECIALAD,
+                                 0,
+                                 CM_VIEWPAGEWIDTH,
+                                 CM_VIEWWHOLEPAGE,
+                                 0,
+                                 CM_HELPCONTENTS};
 constexpr int ToolBarGap = 6;
 
-bool IsCheckable(int command) { return IsIncludeCommand(command) || IsViewCommand(command); }
+bool IsCheckable(int command) {
+    return IsIncludeCommand(command) || IsViewCommand(command);
+}
 
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
@@ -158,7 +173,9 @@ QMenu* Frame::Popup(const QString& text) const {
     return nullptr;
 }
 
-QString Frame::Hint() const { return statusBar()->currentMessage(); }
+QString Frame::Hint() const {
+    return statusBar()->currentMessage();
+}
 
 // ---- commands -------------------------------------------------------------------
 

@@ -10,7 +10,9 @@ namespace porchlit {
 
 namespace {
 
-QString PlainText(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed(); }
+QString PlainText(const QString& html) {
+    return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
+}
 
 QString Attribute(const QString& attributes, const QString& name) {
     const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QRegularExpression::escape(name)),
@@ -38,7 +40,8 @@ HelpFile HelpFile::Parse(const QString& source) {
     QString html = source;
     html.remove(QRegularExpression(QStringLiteral("<!--.*?-->"), options));
 
-    const QRegularExpressionMatch style = QRegularExpression(QStringLiteral("<style[^>]*>(.*?)</style>"), options).match(html);
+    const QRegularExpressionMatch style =
+        QRegularExpression(QStringLiteral("<style[^>]*>(.*?)</style>"), options).match(html);
     if (style.hasMatch())
         help.StyleSheet = style.captured(1);
 
@@ -84,9 +87,8 @@ QStringList HelpFile::Keywords() const {
         for (const QString& k : t.Keywords)
             if (!all.contains(k, Qt::CaseInsensitive))
                 all << k;
-    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return all;
 }
 

@@ -82,8 +82,12 @@ void PLWindow::SetScroll(int range, int position) {
     bar->setValue(std::clamp(position, 0, std::max(0, range)));
 }
 
-int PLWindow::ScrollRange() const { return verticalScrollBar()->maximum(); }
-int PLWindow::ScrollPosition() const { return verticalScrollBar()->value(); }
+int PLWindow::ScrollRange() const {
+    return verticalScrollBar()->maximum();
+}
+int PLWindow::ScrollPosition() const {
+    return verticalScrollBar()->value();
+}
 
 ViewScaleResult PLWindow::CurrentScale() const {
     const QSize size = viewport()->size();
@@ -165,7 +169,9 @@ void PLWindow::resizeEvent(QResizeEvent* event) {
     Invalidate();
 }
 
-void PLWindow::scrollContentsBy(int, int) { Invalidate(); }
+void PLWindow::scrollContentsBy(int, int) {
+    Invalidate();
+}
 
 void PLWindow::EvMouseMove(QPoint point) {
     const int hit = HitTest(Sections, point.x(), point.y());
@@ -185,7 +191,9 @@ void PLWindow::EvLButtonDown(QPoint point) {
         QCoreApplication::postEvent(CommandTarget, new CommandEvent(FontCommand(hit)));
 }
 
-void PLWindow::mouseMoveEvent(QMouseEvent* event) { EvMouseMove(event->position().toPoint()); }
+void PLWindow::mouseMoveEvent(QMouseEvent* event) {
+    EvMouseMove(event->position().toPoint());
+}
 
 void PLWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QLinearGradient>
 
 #include <cmath>
 #include <cstdio>
@@ -398,11 +398,16 @@ int main(int argc, char** argv) {
         std::function<QImage()> Draw;
     };
     const Item items[] = {
-        {"101.png", NewPage},   {"102.png", OpenFolder},
-        {"104.png", Disk},      {"108.png", Printer},
-        {"120.png", HouseGlyph}, {"121.png", Percent},
-        {"122.png", Star},      {"160.png", PageWidth},
-        {"161.png", WholePage}, {"170.png", Help},
+        {"101.png", NewPage},
+        {"102.png", OpenFolder},
+        {"104.png", Disk},
+        {"108.png", Printer},
+        {"120.png", HouseGlyph},
+        {"121.png", Percent},
+        {"122.png", Star},
+        {"160.png", PageWidth},
+        {"161.png", WholePage},
+        {"170.png", Help},
         {"icon50.png", [] { return FrameIcon(32); }},
         {"icon60.png", DocumentIcon},
         {"logo30.png", Logo},

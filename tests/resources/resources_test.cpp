@@ -28,25 +28,61 @@ std::vector<std::string> Flatten(const MenuResource& menu) {
 }
 
 TEST(Menus, FrameMenuHasFileAndHelpOnly) {
-    EXPECT_EQ(Flatten(FrameMenu()),
-              (std::vector<std::string>{"&File:", "&New=101", "&Open...=102", "-", "E&xit=24310", "&Help:",
-                                        "&Contents=170", "&Search for Help on ...=171", "&How to use Help=172", "-",
-                                        "&About...=175"}));
+    EXPECT_EQ(Flatten(FrameMenu()), (std::vector<std::string>{"&File:", "&New=101", "&Open...=102", "-", "E&xit=24310",
+                                                              "&Help:", "&Contents=170", "&Search for Help on ...=171",
+                                                              "&How to use Help=172", "-", "&About...=175"}));
 }
 
 TEST(Menus, DocumentMenuInOrderWithSeparators) {
-    const std::vector<std::string> expected{
-        "&File:", "&New=101", "&Open...=102", "&Close=103", "-", "&Save=104", "Save &as...=105",
-        "Save &Ini File=106", "-", "P&rint Setup...=107", "&Print...=108", "-", "E&xit=24310",
-        "&Edit:", "&Property && Realtor...=120", "&Loan Programs...=121", "&Special Ad...=122",
-        "&Include:", "&Title=130", "&Realtor=131", "&Disclaimer=132", "&Special Ad=133", "&Footnotes=134",
-        "F&onts:", "&Title...=140", "&Property...=141", "&Realtor...=142", "Table R&ow Titles...=143",
-        "Table &Column Titles...=144", "Table &Values...=145", "&Disclaimer...=146", "&Mortgage Banker...=147",
-        "&Special Ad...=148", "&Footnotes...=149",
-        "&View:", "&Page Width=160", "&Whole Page=161",
-        "&Window:", "&Casade=24361", "Tile &Vertical=24362", "Tile &Horizontal=24363", "&Arrange Icons=24364",
-        "&Close All=24365",
-        "&Help:", "&Contents=170", "&Search for Help on ...=171", "&How to use Help=172", "-", "&About...=175"};
+    const std::vector<std::string> expected{"&File:",
+                                            "&New=101",
+                                            "&Open...=102",
+                                            "&Close=103",
+                                            "-",
+                                            "&Save=104",
+                                            "Save &as...=105",
+                                            "Save &Ini File=106",
+                                            "-",
+                                            "P&rint Setup...=107",
+                                            "&Print...=108",
+                                            "-",
+                                            "E&xit=24310",
+                                            "&Edit:",
+                                            "&Property && Realtor...=120",
+                                            "&Loan Programs...=121",
+                                            "&Special Ad...=122",
+                                            "&Include:",
+                                            "&Title=130",
+                                            "&Realtor=131",
+                                            "&Disclaimer=132",
+                                            "&Special Ad=133",
+                                            "&Footnotes=134",
+                                            "F&onts:",
+                                            "&Title...=140",
+                                            "&Property...=141",
+                                            "&Realtor...=142",
+                                            "Table R&ow Titles...=143",
+                                            "Table &Column Titles...=144",
+                                            "Table &Values...=145",
+                                            "&Disclaimer...=146",
+                                            "&Mortgage Banker...=147",
+                                            "&Special Ad...=148",
+                                            "&Footnotes...=149",
+                                            "&View:",
+                                            "&Page Width=160",
+                                            "&Whole Page=161",
+                                            "&Window:",
+                                            "&Casade=24361",
+                                            "Tile &Vertical=24362",
+                                            "Tile &Horizontal=24363",
+                                            "&Arrange Icons=24364",
+                                            "&Close All=24365",
+                                            "&Help:",
+                                            "&Contents=170",
+                                            "&Search for Help on ...=171",
+                                            "&How to use Help=172",
+                                            "-",
+                                            "&About...=175"};
     EXPECT_EQ(Flatten(DocumentMenu()), expected);
 }
 
@@ -88,10 +124,13 @@ TEST(Strings, HintsOfItemsPopupsAndSystemMenu) {
 }
 
 TEST(Strings, EveryItemAndPopupHasItsHint) {
-    const std::map<std::string_view, std::string_view> popupHints{
-        {"&File", "File and print commands"}, {"&Edit", "Edit Porchlit information"},
-        {"&Include", "Sections to include/exclude"}, {"F&onts", "Select Fonts"}, {"&View", "Change view"},
-        {"&Window", "File window control"}, {"&Help", "Help"}};
+    const std::map<std::string_view, std::string_view> popupHints{{"&File", "File and print commands"},
+                                                                  {"&Edit", "Edit Porchlit information"},
+                                                                  {"&Include", "Sections to include/exclude"},
+                                                                  {"F&onts", "Select Fonts"},
+                                                                  {"&View", "Change view"},
+                                                                  {"&Window", "File window control"},
+                                                                  {"&Help", "Help"}};
     for (const MenuResource* menu : {&FrameMenu(), &DocumentMenu()})
         for (const MenuPopup& popup : menu->Popups) {
             EXPECT_EQ(LoadString(PopupHintId(popup)).value_or("?"), popupHints.at(popup.Text)) << popup.Text;

@@ -88,9 +88,9 @@ TEST_F(AppTest, HelpViewerShowsContextTopicsAndFailsWhenItCannot) {
         bool Ok;
         const char* Topic;
     };
-    const Case cases[] = {{HELP_CONTEXT, 2, true, "loans"},     {HELP_CONTEXT, 1, true, "property"},
-                          {HELP_CONTEXT, 3, true, "special"},   {HELP_CONTEXT, 99, false, "special"},
-                          {HELP_INDEX, 0, true, "contents"},    {HELP_HELPONHELP, 0, true, "howtouse"}};
+    const Case cases[] = {{HELP_CONTEXT, 2, true, "loans"},   {HELP_CONTEXT, 1, true, "property"},
+                          {HELP_CONTEXT, 3, true, "special"}, {HELP_CONTEXT, 99, false, "special"},
+                          {HELP_INDEX, 0, true, "contents"},  {HELP_HELPONHELP, 0, true, "howtouse"}};
     for (const Case& c : cases) {
         EXPECT_EQ(Application().ShowHelp(c.Command, c.Data), c.Ok) << c.Command << " " << c.Data;
         EXPECT_EQ(Application().HelpUsed, c.Ok ? 1 : 0);
@@ -135,7 +135,8 @@ TEST_F(AppTest, AboutBoxShowsTheVersionInYellowBesideTheLogo) {
     auto* ok = about.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "OK");
-    EXPECT_EQ(ok->geometry().topLeft(), QPoint(about.DialogUnits(106, 94).width(), about.DialogUnits(106, 94).height()));
+    EXPECT_EQ(ok->geometry().topLeft(),
+              QPoint(about.DialogUnits(106, 94).width(), about.DialogUnits(106, 94).height()));
 }
 
 TEST_F(AppTest, ToolBarHasItsFourteenGadgetsFollowingTheMenuRules) {
@@ -226,9 +227,9 @@ TEST(ShowCommand, StartsNormalUnlessMinimisedWithoutActivationOrHidden) {
     struct Case {
         int In, Out;
     };
-    for (const Case c : {Case{SW_SHOWNORMAL, SW_SHOWNORMAL}, Case{SW_SHOWMAXIMIZED, SW_SHOWNORMAL},
-                         Case{SW_SHOWMINIMIZED, SW_SHOWNORMAL}, Case{SW_SHOWMINNOACTIVE, SW_SHOWMINNOACTIVE},
-                         Case{SW_HIDE, SW_HIDE}})
+    for (const Case c :
+         {Case{SW_SHOWNORMAL, SW_SHOWNORMAL}, Case{SW_SHOWMAXIMIZED, SW_SHOWNORMAL},
+          Case{SW_SHOWMINIMIZED, SW_SHOWNORMAL}, Case{SW_SHOWMINNOACTIVE, SW_SHOWMINNOACTIVE}, Case{SW_HIDE, SW_HIDE}})
         EXPECT_EQ(NormalizeShowCommand(c.In), c.Out) << c.In;
 }
 

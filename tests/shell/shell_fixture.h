@@ -144,5 +144,7 @@ inline std::function<bool(FileDialogKind, OpenSaveData&)> Choose(const fs::path&
 } // namespace porchlit::test
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE

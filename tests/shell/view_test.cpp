@@ -15,10 +15,10 @@ TEST(ViewScale, PixelsPerInchForEachMode) {
     };
     const Case cases[] = {
         {850, 600, 96, 96, ViewPageWidth, {101, 101}},
-        {850, 600, 96, 96, ViewWholePage, {55, 55}},   // the height limits
-        {600, 900, 96, 96, ViewWholePage, {71, 71}},   // the width limits
+        {850, 600, 96, 96, ViewWholePage, {55, 55}}, // the height limits
+        {600, 900, 96, 96, ViewWholePage, {71, 71}}, // the width limits
         {600, 900, 96, 96, ViewPageWidth, {71, 71}},
-        {850, 600, 96, 72, ViewPageWidth, {101, 75}},  // non-square pixels
+        {850, 600, 96, 72, ViewPageWidth, {101, 75}}, // non-square pixels
         {850, 600, 96, 72, ViewWholePage, {73, 55}},
         {0, 0, 96, 96, ViewWholePage, {1, 1}},
     };
@@ -41,8 +41,8 @@ TEST(ViewScale, HitTestTakesTheFirstSectionLeftTopInclusive) {
     struct Case {
         int X, Y, Section;
     };
-    for (const Case c : {Case{10, 10, 4}, Case{19, 19, 4}, Case{20, 19, 5}, Case{29, 29, 5}, Case{30, 29, -1},
-                         Case{9, 10, -1}})
+    for (const Case c :
+         {Case{10, 10, 4}, Case{19, 19, 4}, Case{20, 19, 5}, Case{29, 29, 5}, Case{30, 29, -1}, Case{9, 10, -1}})
         EXPECT_EQ(HitTest(rects, c.X, c.Y), c.Section) << c.X << "," << c.Y;
 }
 
@@ -137,9 +137,9 @@ TEST_F(ViewTest, ClickPostsTheFontsCommandOfTheSection) {
     MdiClient().installEventFilter(&posted);
     View->EvLButtonDown(Centre(Section(SlotTableValue)));
     View->EvLButtonDown(Centre(Section(SlotFootnote)));
-    View->EvLButtonDown(QPoint(2, 2));                                           // blank page
+    View->EvLButtonDown(QPoint(2, 2));                                                          // blank page
     View->EvLButtonDown(QPoint(View->viewport()->width() - 1, View->viewport()->height() - 1)); // grey
-    EXPECT_TRUE(posted.Ids.empty()); // posted, not sent
+    EXPECT_TRUE(posted.Ids.empty());                                                            // posted, not sent
     Settle();
     EXPECT_EQ(posted.Ids, (std::vector<int>{145, 149}));
     MdiClient().removeEventFilter(&posted);
