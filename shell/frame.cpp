@@ -72,6 +72,8 @@ Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
             Popups[&popup] = MakePopup(popup);
     BuildToolBar();
     BuildStatusBar();
+    // A highlighted popup title shows the popup's hint.
+    connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
 
     connect(MdiClient, &Client::CommandsChanged, this, [this] {
         UpdateMenu();
@@ -116,6 +118,7 @@ QMenu* Frame::MakePopup(const MenuPopup& popup) {
     // Every item is brought up to date before its menu shows; the hint goes
     // when the menu closes.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        ShowHint(menu->menuAction()->statusTip());
         UpdateCommands();
         if (menu->actions().contains(Action(CM_CLOSECHILDREN)))
             RefreshWindowList(menu);
@@ -171,6 +174,13 @@ QMenu* Frame::Popup(const QString& text) const {
         if (action->menu() && action->text() == text)
             return action->menu();
     return nullptr;
+}
+
+void Frame::ShowHint(const QString& text) {
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text.left(static_cast<qsizetype>(HintMaxLength)));
 }
 
 QString Frame::Hint() const {
@@ -255,11 +265,7 @@ void Frame::closeEvent(QCloseEvent* event) {
 bool Frame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // Hints of items, popups and buttons; an empty tip clears the message.
-        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (tip.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(tip.left(static_cast<qsizetype>(HintMaxLength)));
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);

@@ -37,6 +37,7 @@ public:
 
     QToolBar* ToolBar() const { return Tools; }
     QString Hint() const; // the status bar's message now
+    void ShowHint(const QString& text); // empty clears
 
     // Lock indicators as shown: "CAPS", "NUM", "SCRL", "OVR" or empty.
     QStringList Indicators() const;

@@ -200,7 +200,10 @@ TEST_F(AppTest, StatusBarShowsHintsOfItemsPopupsAndButtons) {
     EXPECT_EQ(MainFrame().Hint(), "");
 
     // A popup's hint is the string one below its first command.
-    EXPECT_EQ(MainFrame().Popup("F&onts")->menuAction()->statusTip(), "Select Fonts");
+    // (The offscreen platform tracks no hover over a menu bar; the title is
+    // highlighted as the menu bar would do it.)
+    MainFrame().Popup("F&onts")->menuAction()->hover();
+    EXPECT_EQ(MainFrame().Hint(), "Select Fonts");
     EXPECT_EQ(MainFrame().Popup("&Window")->menuAction()->statusTip(), "File window control");
 
     // A tool-bar button under the pointer shows its command's hint, and clears it on leaving.

@@ -49,6 +49,28 @@ TEST_F(ClientTest, NewDocumentTakesTheSettingsFileDefaults) {
     EXPECT_EQ(Text(Active()->Record.Location), "12 Elm Street");
 }
 
+TEST_F(ClientTest, OwnerNameAndCompanyComeFromTheSettingsFile) {
+    EXPECT_EQ(MdiClient().OwnerName, "");
+    {
+        std::ofstream ini(Settings(), std::ios::binary);
+        ini << "[Owner]\r\nName = Pat Lender\r\nCompany=\"First Porch Mortgage\"\r\n";
+    }
+    Start({});
+    EXPECT_EQ(MdiClient().OwnerName, "Pat Lender");
+    EXPECT_EQ(MdiClient().OwnerCompany, "First Porch Mortgage");
+}
+
+TEST_F(ClientTest, DocumentWindowMenuCarriesTheSystemMenuHints) {
+    Do(CM_FILENEW);
+    QStringList tips;
+    for (QAction* action : Active()->systemMenu()->actions())
+        if (!action->statusTip().isEmpty())
+            tips << action->statusTip();
+    EXPECT_TRUE(tips.contains("Close this window"));
+    EXPECT_TRUE(tips.contains("Restore this window to normal size"));
+    EXPECT_TRUE(tips.contains("Collapse this window to an icon"));
+}
+
 TEST_F(ClientTest, ClosingAChangedDocumentAsksAndOnlyYesCloses) {
     struct Case {
         int Answer;
