@@ -32,6 +32,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), Logo(LoadBitmap(Log
     setAutoFillBackground(true);
 
     setFixedSize(DialogUnits(t.Width, t.Height));
+    if (parent) {
+        const QSize at = DialogUnits(t.X, t.Y);
+        move(parent->mapToGlobal(QPoint(at.width(), at.height())));
+    }
     const QSize pos = DialogUnits(t.Ok.X, t.Ok.Y);
     const QSize size = DialogUnits(t.Ok.Width, t.Ok.Height);
     auto* ok = new QPushButton(Text(t.Ok.Text), this);
