@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -47,11 +48,14 @@ int CreateTemporary(const fs::path& target, fs::path& temp) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
     const fs::path dir = target.parent_path();
-    const std::string base = "." + target.filename().string() + ".";
+    const std::string name = target.filename().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+        const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
                                    std::to_string(rd() & 0xFFFFFF) + ".tmp";
-        temp = dir / (base + suffix);
+        // A name may be as long as the file system allows; the temporary's
+        // must still fit, so a long name is cut.
+        const std::size_t room = NAME_MAX - 1 - suffix.size();
+        temp = dir / ("." + name.substr(0, room) + suffix);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -66,6 +70,11 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
         return false;
     fs::path target;
     if (!ResolveLinks(path, target))
+        return false;
+    // A file the user may not write keeps its bytes, as it would if written
+    // in place: renaming over it would get round its write protection.
+    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
 
     fs::path temp;

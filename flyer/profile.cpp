@@ -27,6 +27,17 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Reading trims blanks and takes off one pair of outer quotes; a value that
+// would lose either is written inside quotes of its own, so it reads back
+// exactly as it was written.
+std::string StoredForm(std::string_view value) {
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quoted))
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
@@ -187,12 +198,15 @@ std::string IniFile::GetString(std::string_view section, std::string_view key, s
     }
     if (size == 0)
         return {};
+    // The value is handed out as a C string: a NUL byte in the file ends it.
+    value = value.substr(0, value.find('\0'));
     return std::string(value.substr(0, size - 1));
 }
 
 void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     // A line break in a value would start a line of its own, so a value ends at it.
-    value = value.substr(0, value.find_first_of("\r\n"));
+    const std::string stored = StoredForm(value.substr(0, value.find_first_of("\r\n")));
+    value = stored;
     section = Trim(section);
     key = Trim(key);
 

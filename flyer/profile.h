@@ -34,12 +34,13 @@ public:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
     // GetPrivateProfileString: the value, else the default, cut to size - 1
-    // characters (nothing at all for size 0).
+    // characters (nothing at all for size 0). A NUL byte ends a value.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def, std::size_t size) const;
 
     // WritePrivateProfileString: replaces the key's line in place, or adds
     // the key at the end of its section, or adds the section at the end of
-    // the file. A value is one line: it ends at its first CR or LF.
+    // the file. A value is one line: it ends at its first CR or LF. A value
+    // that reading would trim or unquote is written inside double quotes.
     void SetString(std::string_view section, std::string_view key, std::string_view value);
 
     // The file's bytes as they are now.

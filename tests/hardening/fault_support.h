@@ -1,0 +1,212 @@
+#pragma once
+
+// Real faults for tests: a small disk of our own that fills up or turns
+// read-only, and a plain user's rights when the tests run as root.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace porchlit::test {
+
+namespace fs = std::filesystem;
+
+inline void PutFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string GetFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::size_t EntriesIn(const fs::path& dir) {
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+// A directory under the system's temporary directory that a plain user can
+// use too (see PlainUser), removed with everything in it.
+class SharedTempDir {
+public:
+    SharedTempDir() {
+        std::string pattern = (fs::temp_directory_path() / "porchlit-hardening-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        Path = pattern;
+        ::chmod(Path.c_str(), 0755);
+    }
+    ~SharedTempDir() {
+        std::error_code ec;
+        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(Path, ec);
+    }
+    SharedTempDir(const SharedTempDir&) = delete;
+    SharedTempDir& operator=(const SharedTempDir&) = delete;
+    fs::path operator/(std::string_view name) const { return Path / name; }
+    fs::path Path;
+};
+
+// Root passes every permission check, so a read-only file means nothing to
+// it. As root this scope takes the effective ids of "nobody" and gives the
+// files it is told about to that user; as anyone else it changes nothing.
+class PlainUser {
+public:
+    static constexpr uid_t Nobody = 65534;
+
+    PlainUser() : WasRoot(::geteuid() == 0) {}
+    ~PlainUser() { Leave(); }
+    PlainUser(const PlainUser&) = delete;
+    PlainUser& operator=(const PlainUser&) = delete;
+
+    // The file or directory becomes the plain user's own.
+    void Own(const fs::path& path) const {
+        if (WasRoot)
+            (void)::lchown(path.c_str(), Nobody, Nobody);
+    }
+    void Enter() {
+        if (WasRoot && !Inside) {
+            Inside = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+        }
+    }
+    void Leave() {
+        if (Inside) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+            Inside = false;
+        }
+    }
+
+private:
+    bool WasRoot;
+    bool Inside = false;
+};
+
+// A tmpfs of a few pages, mounted on a directory inside a private mount
+// namespace that a helper process holds. This process reaches it through
+// /proc/<helper>/root. Needs root or unprivileged user namespaces; without
+// them Available() is false and the test skips.
+class ScratchDisk {
+public:
+    ScratchDisk(const fs::path& mountPoint, std::size_t bytes) : MountPoint(fs::absolute(mountPoint)) {
+        fs::create_directories(MountPoint);
+        // Everything the helper needs is made before fork: after it, a
+        // threaded process may only make plain system calls.
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
+        const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
+        const bool root = ::geteuid() == 0;
+        int toHelper[2], fromHelper[2];
+        if (::pipe2(toHelper, O_CLOEXEC) != 0 || ::pipe2(fromHelper, O_CLOEXEC) != 0)
+            return;
+        Helper = ::fork();
+        if (Helper == 0) {
+            ::close(toHelper[1]);
+            ::close(fromHelper[0]);
+            char ok = Setup(root, uidMap, gidMap, options) ? '1' : '0';
+            (void)!::write(fromHelper[1], &ok, 1);
+            if (ok == '1')
+                Serve(toHelper[0], fromHelper[1]);
+            ::_exit(0);
+        }
+        ::close(toHelper[0]);
+        ::close(fromHelper[1]);
+        ToHelper = toHelper[1];
+        FromHelper = fromHelper[0];
+        char ok = '0';
+        Ready = Helper > 0 && ::read(FromHelper, &ok, 1) == 1 && ok == '1';
+    }
+    ~ScratchDisk() {
+        if (Helper > 0) {
+            Ask('q');
+            ::close(ToHelper);
+            ::close(FromHelper);
+            int status = 0;
+            ::waitpid(Helper, &status, 0);
+        }
+    }
+    ScratchDisk(const ScratchDisk&) = delete;
+    ScratchDisk& operator=(const ScratchDisk&) = delete;
+
+    bool Available() const { return Ready; }
+    // The disk's root as this process sees it.
+    fs::path Path() const { return fs::path("/proc") / std::to_string(Helper) / "root" / MountPoint.relative_path(); }
+    bool SetReadOnly(bool readOnly) { return Ask(readOnly ? 'r' : 'w'); }
+
+    // Takes every free byte, so that nothing more can be written.
+    void Fill() {
+        const fs::path filler = Path() / "filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        char page[4096] = {};
+        for (std::size_t chunk = sizeof page; chunk > 0; chunk /= 2)
+            while (::write(fd, page, chunk) == static_cast<ssize_t>(chunk)) {
+            }
+        ::close(fd);
+    }
+    void Unfill() { fs::remove(Path() / "filler"); }
+
+private:
+    static bool WriteAll(const char* path, const std::string& text) {
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return ok;
+    }
+
+    bool Setup(bool root, const std::string& uidMap, const std::string& gidMap, const std::string& options) {
+        if (!root || ::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return false;
+            WriteAll("/proc/self/setgroups", "deny");
+            if (!WriteAll("/proc/self/uid_map", uidMap) || !WriteAll("/proc/self/gid_map", gidMap))
+                return false;
+        }
+        return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("porchlit-test", MountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+
+    void Serve(int in, int out) {
+        char command = 0;
+        while (::read(in, &command, 1) == 1 && command != 'q') {
+            const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (command == 'r' ? MS_RDONLY : 0);
+            char ok = ::mount(nullptr, MountPoint.c_str(), nullptr, flags, nullptr) == 0 ? '1' : '0';
+            (void)!::write(out, &ok, 1);
+        }
+    }
+
+    bool Ask(char command) {
+        if (!Ready)
+            return false;
+        if (::write(ToHelper, &command, 1) != 1)
+            return false;
+        if (command == 'q')
+            return true;
+        char ok = '0';
+        return ::read(FromHelper, &ok, 1) == 1 && ok == '1';
+    }
+
+    fs::path MountPoint;
+    pid_t Helper = -1;
+    int ToHelper = -1, FromHelper = -1;
+    bool Ready = false;
+};
+
+} // namespace porchlit::test
