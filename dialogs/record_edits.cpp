@@ -71,7 +71,7 @@ public:
             return Invalid;
         if (LineBreaks(input) > LineBreaks(Accepted))
             return Invalid;
-        if (!Edit->AutoScroll && !Edit->Fits(input) && Edit->TextWidth(input) > Edit->TextWidth(Accepted))
+        if (!Edit->AutoScrolls() && !Edit->Fits(input) && Edit->TextWidth(input) > Edit->TextWidth(Accepted))
             return Invalid;
         Accepted = input;
         return Acceptable;
@@ -82,15 +82,15 @@ private:
     mutable QString Accepted;
 };
 
-RecordLineEdit::RecordLineEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new RecordLineValidator(this));
+RecordLineEdit::RecordLineEdit(QWidget* parent) : QLineEdit(parent), Validator(new RecordLineValidator(this)) {
+    setValidator(Validator);
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
 }
 
 void RecordLineEdit::SetAnsiText(std::string_view bytes) {
     Original.assign(bytes);
     const QString text = FromAnsi(bytes);
-    static_cast<RecordLineValidator*>(const_cast<QValidator*>(validator()))->Reset(text);
+    Validator->Reset(text);
     setText(text);
     setModified(false);
     setCursorPosition(0);

@@ -16,6 +16,8 @@ bool FitsAnsi(const QString& text);
 QString FromAnsi(std::string_view bytes);
 std::string ToAnsi(const QString& text); // characters without a byte are dropped; editors never hold them
 
+class RecordLineValidator;
+
 // A single-line edit over one text field of the record: no more characters
 // than the field holds, only characters Windows-1252 has, and, unless it
 // scrolls, no more text than its box shows.
@@ -38,9 +40,9 @@ public:
     double TextWidth(const QString& text) const;
 
 private:
-    friend class RecordLineValidator;
     bool AutoScroll = false;
     std::string Original;
+    RecordLineValidator* Validator;
 };
 
 // The multi-line edit: word wrap, a character limit that counts a line
