@@ -2,7 +2,13 @@
 JOBS ?= $(shell nproc)
 BIN := build/default/bin
 
-.PHONY: deps build core run test bench medium clean
+.PHONY: deps build core asan run test bench fuzz medium clean
+
+# Sanitizer runs stop at the first fault and report every leak in our own
+# code; tests/lsan.supp names the few that libraries keep to the end.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 deps:
 	@scripts/install-deps
@@ -15,6 +21,11 @@ core: deps
 	@cmake --preset core >/dev/null
 	@cmake --build --preset core -j $(JOBS)
 
+# Test discovery runs the test programs, so the build needs the same settings.
+asan: deps
+	@cmake --preset asan >/dev/null
+	@$(SANITIZER_ENV) cmake --build --preset asan -j $(JOBS)
+
 run: build
 	@if [ -x $(BIN)/porchlit ] && [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
 	  exec $(BIN)/porchlit $(ARGS); \
@@ -24,12 +35,20 @@ run: build
 	  echo "Nothing to run yet."; \
 	fi
 
-test: build core
+test: build core asan
 	@ctest --preset core
 	@ctest --preset default
+	@$(SANITIZER_ENV) ctest --preset asan
 
 bench: build
 	@for b in $(BIN)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# libFuzzer on every target at once (clang); FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@fuzz/run-all build/fuzz/bin $(FUZZ_SECONDS)
 
 # The installer medium: build/medium/ with SETUP, PORCHLIT.EX_ and PORCHLIT.HL_.
 medium: build
