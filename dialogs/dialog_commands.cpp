@@ -9,7 +9,7 @@
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
 #include "dialogs/record_edits.h"
-#include "dialogs/special_dialog.h"
+#include "dialogs/ad_dialog.h"
 #include "flyer/ansi.h"
 
 namespace porchlit {

@@ -9,7 +9,7 @@
 #include "dialogs/font_chooser.h"
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
-#include "dialogs/special_dialog.h"
+#include "dialogs/ad_dialog.h"
 #include "flyer/flyer_record.h"
 
 using namespace porchlit;

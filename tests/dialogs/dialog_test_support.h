@@ -15,7 +15,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
-#include "dialogs/special_dialog.h"
+#include "dialogs/ad_dialog.h"
 #include "dialogs/template_dialog.h"
 #include "flyer/flyer_record.h"
 

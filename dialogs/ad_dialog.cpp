@@ -1,4 +1,4 @@
-#include "dialogs/special_dialog.h"
+#include "dialogs/ad_dialog.h"
 
 #include "resources/commands.h"
 
