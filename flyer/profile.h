@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace porchlit {
@@ -52,16 +54,23 @@ public:
     bool Save(const std::filesystem::path& path) const;
 
 private:
+    // A section header or a key line.
     struct Line {
-        std::size_t Begin = 0, End = 0, Next = 0; // text [Begin, End); the next line starts at Next
+        std::size_t End = 0, Next = 0;            // the text ends at End; the next line starts at Next
         std::size_t NameBegin = 0, NameEnd = 0;   // section name or key, trimmed
         std::size_t ValueBegin = 0, ValueEnd = 0; // value, trimmed
-        enum Kind : unsigned char { Other, Section, Key, Blank } Type = Other;
+        std::size_t Section = 0;                  // a key's section
         bool HasValue = false;
     };
     struct SectionInfo {
-        std::size_t Header;             // line index of "[name]"
-        std::size_t FirstLine, EndLine; // lines after the header up to the next section
+        Line Header;
+        Line LastKey; // the section's last key line of any name, or its header: new keys go after it
+    };
+    // Open addressing: each slot holds the low half of a name's hash and
+    // the index + 1 of its entry (0: empty).
+    struct NameTable {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Slots;
+        std::size_t Count = 0;
     };
 
     void Parse();
@@ -71,8 +80,13 @@ private:
     std::string_view ValueOf(const Line& l) const { return {Data.data() + l.ValueBegin, l.ValueEnd - l.ValueBegin}; }
 
     std::string Data;
-    std::vector<Line> Lines;
+    // Only what can be found is kept: the first section of each name and
+    // the first key of each name in it, since a later one never wins. So a
+    // file of millions of lines costs what its distinct names cost.
     std::vector<SectionInfo> Sections;
+    std::vector<Line> Keys;
+    NameTable SectionNames, KeyNames;
+    bool LastLineBlank = false;
 };
 
 // One-shot forms for single keys; each reads (and writes) the whole file.
