@@ -100,7 +100,9 @@ TemplateDialog::TemplateDialog(QWidget* parent, const DialogTemplate& dialogTemp
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(Tpl.Caption.data(), static_cast<qsizetype>(Tpl.Caption.size())));
-    setModal(true);
+    // Modal to the owner's window only: the help window that Help opens is
+    // a window of its own and must stay usable while the dialog is open.
+    setWindowModality(Qt::WindowModal);
     Build();
     Layout();
 }

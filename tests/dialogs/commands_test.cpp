@@ -114,6 +114,42 @@ TEST(EditCommands, HelpShowsTheDialogsContextAndKeepsItOpen) {
     }
 }
 
+TEST(EditCommands, TheHelpWindowTakesInputWhileTheDialogHoldsTheFrame) {
+    const int helpButtons[] = {IdPropertyHelp, IdLoanHelp, IdSpecialAdHelp};
+    for (int i = 0; i < 3; ++i) {
+        QWidget frame;
+        frame.resize(300, 200);
+        auto* frameButton = new QPushButton(QStringLiteral("frame"), &frame);
+        frameButton->setGeometry(10, 10, 100, 30);
+        int frameClicks = 0, helpClicks = 0;
+        QObject::connect(frameButton, &QPushButton::clicked, [&] { ++frameClicks; });
+        frame.show();
+        QPushButton helpWindow(QStringLiteral("help window")); // a window of its own, like the help viewer
+        helpWindow.resize(200, 100);
+        QObject::connect(&helpWindow, &QPushButton::clicked, [&] { ++helpClicks; });
+
+        FlyerRecord record = AllShown();
+        DocumentState state;
+        const EditContext context{&frame, [&](unsigned, unsigned long) {
+                                      helpWindow.show();
+                                      return QTest::qWaitForWindowExposed(&helpWindow);
+                                  },
+                                  {}};
+        {
+            ScriptedDialogs scripted([&](TemplateDialog& d) {
+                QTest::mouseClick(d.Control(helpButtons[i]), Qt::LeftButton);
+                // Clicks as the window system delivers them, so that modality counts.
+                QTest::mouseClick(helpWindow.windowHandle(), Qt::LeftButton, {}, helpWindow.rect().center());
+                QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, frameButton->geometry().center());
+                EXPECT_TRUE(d.isVisible());
+            });
+            Commands[i].Run(record, state, context);
+        }
+        EXPECT_EQ(helpClicks, 1) << Commands[i].Name << ": help is read while the dialog is open";
+        EXPECT_EQ(frameClicks, 0) << Commands[i].Name << ": the frame waits for the dialog";
+    }
+}
+
 TEST(PropertyCommand, FhaWarningWhenTheNewPriceGoesPastTheLimit) {
     struct Case {
         const char* Old;
