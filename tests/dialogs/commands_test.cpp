@@ -130,7 +130,8 @@ TEST(EditCommands, TheHelpWindowTakesInputWhileTheDialogHoldsTheFrame) {
 
         FlyerRecord record = AllShown();
         DocumentState state;
-        const EditContext context{&frame, [&](unsigned, unsigned long) {
+        const EditContext context{&frame,
+                                  [&](unsigned, unsigned long) {
                                       helpWindow.show();
                                       return QTest::qWaitForWindowExposed(&helpWindow);
                                   },
