@@ -418,7 +418,9 @@ void FontChooserDialog::CmOk() {
         Size->selectAll();
         return;
     }
-    const QString face = CurrentFace();
+    // The face is the one the name box names; a prefix only points the list at it.
+    const auto named = Faces->findItems(FaceName->text().trimmed(), Qt::MatchFixedString); // case-insensitive
+    const QString face = named.isEmpty() ? QString() : named.first()->text();
     if (face.isEmpty()) {
         MessageBox(this, QStringLiteral("There is no font with that name.\rChoose a font from the list of fonts."),
                    QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);

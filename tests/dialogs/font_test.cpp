@@ -271,6 +271,33 @@ TEST(FontChooser, SizesOutsideTheRangeAreRefused) {
     EXPECT_EQ(boxes.Calls.size(), 3u);
 }
 
+TEST(FontChooser, TheFaceIsTheOneTheNameBoxNames) {
+    if (!Installed("Liberation Serif"))
+        GTEST_SKIP() << "needs the Liberation fonts";
+    struct Case {
+        const char* Typed;
+        const char* Face; // nullptr: refused, the chooser stays open
+    };
+    for (const Case c : {Case{"liberation serif", "Liberation Serif"}, Case{"Arial", "Arial"},
+                         Case{"Liberation", nullptr}, Case{"No Such Face", nullptr}}) {
+        RecordedBoxes boxes;
+        const auto result = RunChooser(ArialItalic24(), [&](FontChooserDialog& d) {
+            Retype(d.FaceEdit(), QString::fromLatin1(c.Typed));
+            QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+            EXPECT_EQ(d.isVisible(), c.Face == nullptr) << c.Typed;
+        });
+        if (c.Face) {
+            ASSERT_TRUE(result) << c.Typed;
+            EXPECT_EQ(result->FaceName, QString::fromLatin1(c.Face));
+            EXPECT_TRUE(boxes.Calls.empty()) << c.Typed;
+        } else {
+            EXPECT_FALSE(result) << c.Typed;
+            ASSERT_EQ(boxes.Calls.size(), 1u) << c.Typed;
+            EXPECT_EQ(boxes.Calls[0].Style, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+}
+
 TEST(FontChooser, StyleEffectsColourAndCharacterSetOfTheChoice) {
     if (!Installed("Standard Symbols PS") || !Installed("Liberation Serif"))
         GTEST_SKIP() << "needs the URW and Liberation fonts";
