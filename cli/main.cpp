@@ -25,12 +25,23 @@ int main(int argc, char** argv) {
     // Our arguments are parsed before Qt sees any, so a document named like
     // one of Qt's own options is still a document.
     QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    int undecodable = 0; // the first argument that is not UTF-8, if any
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        args << QString::fromLocal8Bit(raw);
+        if (i > 0 && undecodable == 0 && args.constLast().toLocal8Bit() != raw)
+            undecodable = i;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("porchlit-render"));
 
     RenderOptions options;
     ParseResult parsed = ParseRenderArgs(args, options);
+    // Qt keeps file names as Unicode text: a name that is not UTF-8 would
+    // open, create or write a file of another name.
+    if (undecodable != 0 && parsed.Status == ParseStatus::Ok) {
+        parsed.Status = ParseStatus::UsageError;
+        parsed.Error = QStringLiteral("argument %1 is not UTF-8 text (%2)").arg(undecodable).arg(args[undecodable]);
+    }
     if (parsed.Status == ParseStatus::Help) {
         std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout);
         return 0;

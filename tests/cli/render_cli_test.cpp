@@ -200,6 +200,19 @@ TEST_F(RenderCli, UsageErrorsExitWithTwoAndTheUsage) {
     EXPECT_TRUE(help.Out.contains("--output-dir"));
 }
 
+TEST_F(RenderCli, ArgumentsThatAreNotUtf8AreRefused) {
+    // Such a name would reach the file system as another name (U+FFFD in
+    // place of the byte), so the flyer would land under a name not asked for.
+    QProcess p;
+    p.setWorkingDirectory(Dir.path());
+    p.start("/bin/sh", {"-c", "exec \"$0\" --ini none.ini -o \"$(printf 'caf\\351.pdf')\"",
+                        QStringLiteral(PORCHLIT_BIN_DIR "/porchlit-render")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("Usage:"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{});
+}
+
 QString PdfText(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
