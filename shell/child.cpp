@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QStatusTipEvent>
 
 #include "dialogs/message_box.h"
 #include "flyer/settings.h"
@@ -16,10 +18,39 @@ namespace porchlit {
 
 namespace {
 
+// The system menu is a window of its own, so the hints of its items stop
+// there; they go on to the document window and from it to the status bar.
+class SystemMenuHints : public QObject {
+public:
+    SystemMenuHints(QMenu* menu, QWidget* window) : QObject(menu), Window(window) {
+        menu->installEventFilter(this);
+        connect(menu, &QMenu::aboutToShow, this, [this] { Show(QString::fromUtf8(Text(61439))); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { Show(QString()); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::StatusTip)
+            return false;
+        Show(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    static QByteArray Text(int id) {
+        const std::string_view text = LoadString(id).value_or("");
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+private:
+    void Show(const QString& tip) {
+        QStatusTipEvent forwarded(tip);
+        QCoreApplication::sendEvent(Window, &forwarded);
+    }
+    QWidget* Window;
+};
+
 // The window menu of a document window carries the system menu's hints.
-void SetSystemMenuHints(QMenu* menu) {
+void SetSystemMenuHints(QMenu* menu, QWidget* window) {
     if (!menu)
         return;
+    new SystemMenuHints(menu, window);
     struct Hint {
         const char* Item; // the item's text without its mnemonic
         int String;
@@ -29,10 +60,8 @@ void SetSystemMenuHints(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         const QString text = QString(action->text()).remove(QLatin1Char('&'));
         for (const Hint& hint : hints)
-            if (text == QLatin1String(hint.Item)) {
-                const std::string_view tip = LoadString(hint.String).value_or("");
-                action->setStatusTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
-            }
+            if (text == QLatin1String(hint.Item))
+                action->setStatusTip(QString::fromUtf8(SystemMenuHints::Text(hint.String)));
     }
 }
 
@@ -46,10 +75,14 @@ Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr) {
     ViewWindow = new PLWindow(ViewSource{&Record, &State, &client.OwnerName, &client.OwnerCompany});
     ViewWindow->SetCommandTarget(&client);
     setWidget(ViewWindow);
-    SetSystemMenuHints(systemMenu());
+    SetSystemMenuHints(systemMenu(), this);
 }
 
-Child::~Child() = default;
+Child::~Child() {
+    // The system menu goes after this window; it must not report to it then.
+    if (QMenu* menu = systemMenu())
+        delete menu->findChild<SystemMenuHints*>();
+}
 
 void Child::SetPath(const std::string& path) {
     FilePath = path;

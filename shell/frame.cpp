@@ -239,7 +239,10 @@ void Frame::RefreshWindowList(QMenu* menu) {
         Child* child = children[i];
         QString title = child->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        // Owned by the frame like every item, so that highlighting one
+        // clears the hint there, from the keyboard too.
+        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title), this);
+        menu->addAction(entry);
         entry->setData(CM_FIRSTWINDOW + i);
         entry->setCheckable(true);
         entry->setChecked(child == active);

@@ -216,6 +216,45 @@ TEST_F(AppTest, StatusBarShowsHintsOfItemsPopupsAndButtons) {
     EXPECT_EQ(MainFrame().Hint(), "");
 }
 
+TEST_F(AppTest, SystemMenuAndWindowListHintsReachTheStatusBar) {
+    Do(CM_FILENEW);
+    // A document window's system menu: its title's hint while open, each
+    // item's while highlighted, nothing once it closes.
+    QMenu* system = Active()->systemMenu();
+    system->popup(MdiClient().viewport()->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(system));
+    EXPECT_EQ(MainFrame().Hint(), "Commands for manipulating this and other windows");
+    struct Case {
+        const char* Item;
+        const char* Hint;
+    };
+    for (const Case c :
+         {Case{"Close", "Close this window"}, Case{"Move", "Move the window to a different screen location"},
+          Case{"Minimize", "Collapse this window to an icon"}})
+        for (QAction* action : system->actions())
+            if (QString(action->text()).remove('&') == c.Item) {
+                QTest::mouseMove(system, system->actionGeometry(action).center());
+                QCoreApplication::processEvents();
+                EXPECT_EQ(MainFrame().Hint(), QString(c.Hint)) << c.Item;
+            }
+    system->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainFrame().Hint(), "");
+
+    // An entry of the window list clears the hint, from the keyboard too.
+    QMenu* window = MainFrame().Popup("&Window");
+    window->popup(MdiClient().viewport()->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->setActiveAction(MainFrame().Action(CM_CLOSECHILDREN));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainFrame().Hint(), "Closes all files");
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_NE(window->activeAction(), nullptr);
+    EXPECT_TRUE(IsWindowListCommand(window->activeAction()->data().toInt()));
+    EXPECT_EQ(MainFrame().Hint(), "");
+    window->hide();
+}
+
 TEST_F(AppTest, LockIndicatorsStayOffWithoutAKeyboardAndOvertypeFollowsInsert) {
     EXPECT_EQ(MainFrame().Indicators(), (QStringList{"", "", "", ""}));
     MainFrame().activateWindow();
