@@ -33,7 +33,10 @@ SetupApp::~SetupApp() {
 
 void SetupApp::InitMainWindow() {
     const std::string module = Drives.DosPath(OwnPath()).value_or("A:\\SETUP");
-    MainFrame = std::make_unique<QMainWindow>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No title bar either: the frame loses its caption and border with the
+    // boxes, so the black screen is all the user sees. The caption stays the
+    // window's name for the task list.
+    MainFrame = std::make_unique<QMainWindow>(nullptr, Qt::Window | Qt::CustomizeWindowHint);
     MainFrame->setWindowTitle(QStringLiteral("Install Porchlit"));
     auto* client = new MyWindow(Drives, module, &Installer::CallBack, MainFrame.get());
     MainFrame->setCentralWidget(client);

@@ -11,8 +11,9 @@ namespace porchlit {
 class MyWindow;
 class ProgmanService;
 
-// The installer application: one frame "Install Porchlit" without system
-// menu, minimise or maximise box, filling the screen, with MyWindow in it.
+// The installer application: one frame "Install Porchlit" without title
+// bar, system menu, minimise or maximise box, filling the screen, with
+// MyWindow in it.
 class SetupApp : public QApplication {
 public:
     SetupApp(int& argc, char** argv);

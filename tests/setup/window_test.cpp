@@ -44,6 +44,7 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowTitleHint); // caption and border go with the boxes
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
 
     EXPECT_EQ(window->StatusLine->geometry(), QRect(256, 100, 384, 24));
