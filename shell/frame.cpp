@@ -302,6 +302,13 @@ bool Frame::eventFilter(QObject* watched, QEvent* event) {
             UpdateIndicators();
         break;
     }
+    case QEvent::Leave:
+    case QEvent::FocusOut:
+        // A popup title is highlighted only while the pointer or the
+        // keyboard is on the menu bar; with no menu open its hint goes too.
+        if (watched == menuBar() && !QApplication::activePopupWidget())
+            statusBar()->clearMessage();
+        break;
     case QEvent::ApplicationActivate:
         UpdateIndicators();
         break;

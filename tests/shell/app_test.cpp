@@ -204,6 +204,10 @@ TEST_F(AppTest, StatusBarShowsHintsOfItemsPopupsAndButtons) {
     // highlighted as the menu bar would do it.)
     MainFrame().Popup("F&onts")->menuAction()->hover();
     EXPECT_EQ(MainFrame().Hint(), "Select Fonts");
+    // The pointer leaving the menu bar with no menu open takes the hint along.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(MainFrame().menuBar(), &leave);
+    EXPECT_EQ(MainFrame().Hint(), "");
     EXPECT_EQ(MainFrame().Popup("&Window")->menuAction()->statusTip(), "File window control");
 
     // A tool-bar button under the pointer shows its command's hint, and clears it on leaving.
