@@ -73,7 +73,10 @@ Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
     BuildToolBar();
     BuildStatusBar();
     // A highlighted popup title shows the popup's hint.
-    connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* action) { ShowHint(action->statusTip()); });
+    connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* action) {
+        ShowHint(action->statusTip());
+        BarHint = true;
+    });
 
     connect(MdiClient, &Client::CommandsChanged, this, [this] {
         UpdateMenu();
@@ -177,6 +180,7 @@ QMenu* Frame::Popup(const QString& text) const {
 }
 
 void Frame::ShowHint(const QString& text) {
+    BarHint = false;
     if (text.isEmpty())
         statusBar()->clearMessage();
     else
@@ -306,8 +310,8 @@ bool Frame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
         // A popup title is highlighted only while the pointer or the
         // keyboard is on the menu bar; with no menu open its hint goes too.
-        if (watched == menuBar() && !QApplication::activePopupWidget())
-            statusBar()->clearMessage();
+        if (watched == menuBar() && BarHint && !QApplication::activePopupWidget())
+            ShowHint(QString());
         break;
     case QEvent::ApplicationActivate:
         UpdateIndicators();

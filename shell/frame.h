@@ -69,6 +69,7 @@ private:
     QToolBar* Tools = nullptr;
     QLabel* IndicatorLabels[4] = {};
     int MenuId = 0;
+    bool BarHint = false; // the hint shown is a popup title's, from the menu bar
 };
 
 } // namespace porchlit
