@@ -47,10 +47,10 @@ private:
 };
 
 // The window menu of a document window carries the system menu's hints.
-void SetSystemMenuHints(QMenu* menu, QWidget* window) {
+QObject* SetSystemMenuHints(QMenu* menu, QWidget* window) {
     if (!menu)
-        return;
-    new SystemMenuHints(menu, window);
+        return nullptr;
+    auto* forwarder = new SystemMenuHints(menu, window);
     struct Hint {
         const char* Item; // the item's text without its mnemonic
         int String;
@@ -63,6 +63,7 @@ void SetSystemMenuHints(QMenu* menu, QWidget* window) {
             if (text == QLatin1String(hint.Item))
                 action->setStatusTip(QString::fromUtf8(SystemMenuHints::Text(hint.String)));
     }
+    return forwarder;
 }
 
 } // namespace
@@ -75,13 +76,14 @@ Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr) {
     ViewWindow = new PLWindow(ViewSource{&Record, &State, &client.OwnerName, &client.OwnerCompany});
     ViewWindow->SetCommandTarget(&client);
     setWidget(ViewWindow);
-    SetSystemMenuHints(systemMenu(), this);
+    MenuHints = SetSystemMenuHints(systemMenu(), this);
 }
 
 Child::~Child() {
     // The system menu goes after this window; it must not report to it then.
-    if (QMenu* menu = systemMenu())
-        delete menu->findChild<SystemMenuHints*>();
+    // (The forwarder has no meta-object of its own, so findChild could not
+    // tell it from the menu's actions.)
+    delete MenuHints;
 }
 
 void Child::SetPath(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -42,6 +43,7 @@ protected:
 private:
     PLWindow* ViewWindow;
     std::string FilePath;
+    QPointer<QObject> MenuHints; // forwards the system menu's hints; lives with the menu
     bool Approved = false;
     bool Closing = false;
 };
