@@ -1,5 +1,5 @@
-// Widgets need an application; tests run it offscreen, with HOME and the
-// XDG folders in a fresh temporary directory.
+// Every GUI suite runs in process on the offscreen platform (unless told
+// otherwise), with HOME and the XDG folders in a fresh temporary directory.
 #include <QApplication>
 #include <QTemporaryDir>
 
