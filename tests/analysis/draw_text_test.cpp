@@ -32,6 +32,11 @@ struct Case {
     std::vector<Placed> Runs;
 };
 
+// Test lists show a case by its name (not its bytes, which hold pointers).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 const std::string Long25(25, 'y');
 
 const Case Cases[] = {
