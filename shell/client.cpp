@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -390,10 +391,6 @@ CommandState Client::CmChildrenEnable() const {
 
 // ---- the Window menu -------------------------------------------------------------
 
-void Client::CmCascade() {
-    cascadeSubWindows();
-}
-
 namespace {
 
 // The windows to tile, the active one first; minimised ones stay icons.
@@ -459,6 +456,33 @@ void Client::CmTileVertical() {
 }
 void Client::CmTileHorizontal() {
     Tile(*this, false);
+}
+
+void Client::CmCascade() {
+    // Every window the same good size, each one a title bar down and to the
+    // right of the one before, the active one last and on top. Qt's own
+    // cascade shrinks each window to its size hint, too small to show a page.
+    const QList<Child*> windows = TileOrder(*this);
+    if (windows.isEmpty())
+        return;
+    for (Child* child : windows)
+        if (child->isMaximized())
+            child->showNormal();
+    const QRect area = TileArea(*this);
+    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
+    const int n = static_cast<int>(windows.size());
+    // Start again at the top left before the windows get smaller than two
+    // thirds of the area.
+    const int rows = std::clamp(std::min(area.width(), area.height()) / 3 / step, 1, n);
+    const QSize size(std::max(200, area.width() - (rows - 1) * step),
+                     std::max(150, area.height() - (rows - 1) * step));
+    for (int k = 0; k < n; ++k) {
+        Child* child = windows[n - 1 - k];
+        const int offset = (k % rows) * step;
+        child->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size));
+        child->raise();
+    }
+    setActiveSubWindow(windows.front());
 }
 
 void Client::CmArrangeIcons() {

@@ -309,6 +309,29 @@ TEST_F(ClientTest, TileVerticalSideBySideHorizontalOneAboveAnother) {
     EXPECT_FALSE(a.intersects(b));
 }
 
+TEST_F(ClientTest, CascadeKeepsWindowsLargeAndStepsThemDownToTheActiveOne) {
+    for (int i = 0; i < 3; ++i)
+        Do(CM_FILENEW);
+    Child* active = Active();
+    Do(CM_CASCADECHILDREN);
+    const QRect area = MdiClient().viewport()->rect();
+    QList<Child*> children = MdiClient().Children();
+    ASSERT_EQ(children.size(), 3);
+    for (Child* child : children) {
+        EXPECT_EQ(child->size(), children[0]->size());
+        EXPECT_GE(child->width(), area.width() * 2 / 3);
+        EXPECT_GE(child->height(), area.height() * 2 / 3);
+        EXPECT_TRUE(area.contains(child->geometry()));
+    }
+    // the active window stays active and lies furthest down and right
+    EXPECT_EQ(Active(), active);
+    for (Child* child : children)
+        if (child != active) {
+            EXPECT_LT(child->x(), active->x());
+            EXPECT_LT(child->y(), active->y());
+        }
+}
+
 TEST_F(ClientTest, ArrangeIconsLinesMinimisedWindowsAlongTheBottom) {
     for (int i = 0; i < 3; ++i)
         Do(CM_FILENEW);
