@@ -474,8 +474,7 @@ void Client::CmCascade() {
     // Start again at the top left before the windows get smaller than two
     // thirds of the area.
     const int rows = std::clamp(std::min(area.width(), area.height()) / 3 / step, 1, n);
-    const QSize size(std::max(200, area.width() - (rows - 1) * step),
-                     std::max(150, area.height() - (rows - 1) * step));
+    const QSize size(std::max(200, area.width() - (rows - 1) * step), std::max(150, area.height() - (rows - 1) * step));
     for (int k = 0; k < n; ++k) {
         Child* child = windows[n - 1 - k];
         const int offset = (k % rows) * step;
