@@ -30,7 +30,8 @@ QList<QPageSize> CommonPapers() {
 } // namespace
 
 QString PrintSetupDialog::PdfFileChoice() {
-    return QStringLiteral("PDF file");
+    // The Print dialog's own name for it, so both dialogs call it the same.
+    return QStringLiteral("Print to File (PDF)");
 }
 
 PrintSetupDialog::PrintSetupDialog(QPrinter& printer, QWidget* parent) : QDialog(parent), Printer(printer) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -299,6 +300,19 @@ TEST(PrintEnable, NeedsADocumentAndAUsablePrinter) {
     QPrinter* made = printer.get();
     EXPECT_TRUE(CmPrintEnable(true, printer));
     EXPECT_EQ(printer.get(), made) << "one printer object for the run";
+}
+
+TEST(PrintSetup, NamesThePdfFileAsThePrintDialogDoes) {
+    std::unique_ptr<QPrinter> printer = NewPrinter();
+    QPrintDialog print(printer.get());
+    print.show(); // fills its lists
+    QStringList names;
+    for (QComboBox* box : print.findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+    PrintSetupDialog setup(*printer);
+    EXPECT_GE(setup.PrinterChoice->findText(PrintSetupDialog::PdfFileChoice()), 0);
+    EXPECT_TRUE(names.contains(PrintSetupDialog::PdfFileChoice())) << names.join(", ").toStdString();
 }
 
 TEST(PrintSetup, ChoicesGoIntoThePrinterOnOkOnly) {
