@@ -192,6 +192,18 @@ TEST_F(HelpFileTest, ContentsHowToAndTheThreeDialogContexts) {
     EXPECT_EQ(Help.FindContext(4), nullptr);
 }
 
+TEST_F(HelpFileTest, DialogTopicsDoNotSayAClickOnThePageOpensThem) {
+    // A click on a section always opens the font chooser, never an editing dialog.
+    for (unsigned long context = 1; context <= 3; ++context) {
+        const HelpTopic* topic = Help.FindContext(context);
+        ASSERT_NE(topic, nullptr) << context;
+        for (const QString& sentence : topic->Body.split(QLatin1Char('.')))
+            if (sentence.contains(QStringLiteral("click"), Qt::CaseInsensitive)) {
+                EXPECT_TRUE(sentence.contains(QStringLiteral("font"))) << sentence.toStdString();
+            }
+    }
+}
+
 TEST_F(HelpFileTest, EveryLinkLeadsToATopicAndEveryMenuCommandHasOne) {
     QSet<QString> ids;
     for (const HelpTopic& t : Help.Topics()) {
