@@ -1,0 +1,6 @@
+#pragma once
+
+#include <vector>
+
+#include "flyer/qt_text.h"
+#include "fine_too.h"

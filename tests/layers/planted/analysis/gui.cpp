@@ -1,0 +1,3 @@
+#include "analysis/fine.h"
+
+#include <QtGui/QFont>

@@ -1,0 +1,2 @@
+#include "render/flyer_page.h"
+#include "dialogs/font_chooser.h"

@@ -1,0 +1,4 @@
+#include <QPainter>
+
+#include "analysis/fine.h"
+#include "resources/menus.h"

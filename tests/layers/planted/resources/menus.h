@@ -1,0 +1,5 @@
+#pragma once
+
+#include <QString>
+
+#include "flyer/qt_text.h"

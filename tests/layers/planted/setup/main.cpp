@@ -1,0 +1,4 @@
+#include <QWidget>
+
+#include "setup/drive_table.h"
+#include "flyer/ansi.h"

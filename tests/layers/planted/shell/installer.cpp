@@ -1,0 +1,2 @@
+#include "dialogs/reaches_up.h"
+#include "setup/drive_table.h"
