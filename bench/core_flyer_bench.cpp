@@ -25,7 +25,8 @@ void BM_ReadSettingsFile(benchmark::State& state) {
     if (::mkdtemp(dir.data()) == nullptr)
         std::abort();
     const auto path = std::filesystem::path(dir) / "PORCHLIT.INI";
-    IniFile(CompleteIni()).Save(path);
+    if (!IniFile(CompleteIni()).Save(path))
+        std::abort();
     FlyerRecord record;
     for (auto _ : state) {
         ReadSettings(record, path);

@@ -57,7 +57,10 @@ void BM_ExportPng150Dpi(benchmark::State& state) {
     QTemporaryDir dir;
     FlyerRecord record = BuiltinDefaults();
     for (auto _ : state)
-        ExportPng(dir.filePath("flyer.png"), 150, record, Owner);
+        if (!ExportPng(dir.filePath("flyer.png"), 150, record, Owner)) {
+            state.SkipWithError("the export failed");
+            break;
+        }
 }
 BENCHMARK(BM_ExportPng150Dpi)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,8 @@ std::filesystem::path Document() {
     static const std::filesystem::path path = [] {
         auto p = std::filesystem::temp_directory_path() / ("porchlit-bench-" + std::to_string(::getpid()) + ".PLT");
         porchlit::DocumentState state;
-        porchlit::WriteDocument(p, porchlit::BuiltinDefaults(), state);
+        if (!porchlit::WriteDocument(p, porchlit::BuiltinDefaults(), state))
+            std::abort();
         return p;
     }();
     return path;

@@ -51,6 +51,12 @@ int RunRender(const RenderOptions& options) {
         Complain(options.OutputDir, "Cannot create the directory!");
         return 1;
     }
+    auto tell = [&](const QString& path, const WriteResult& result) {
+        if (!result) {
+            Complain(path, result.Message());
+            exitCode = 1;
+        }
+    };
     QSet<QString> rendered;        // outputs of this run, so two flyers never share one file
     std::vector<PageExport> pages; // rendered together at the end, on every core
 
@@ -98,22 +104,10 @@ int RunRender(const RenderOptions& options) {
                 pages.push_back({out, options.DirFormat, record});
             }
         }
-        if (!options.SavePath.isEmpty() && WriteDocument(ToPath(options.SavePath), record, state) != 0) {
-            Complain(options.SavePath, SaveFailedText);
-            exitCode = 1;
-        }
-        if (!options.SaveIniPath.isEmpty()) {
-            // Storing settings is silent about failure; find out first whether
-            // the file can be written at all, so the run does not claim success.
-            QFile probe(options.SaveIniPath);
-            if (!probe.open(QIODevice::ReadWrite | QIODevice::Append)) {
-                Complain(options.SaveIniPath, "Cannot write file!");
-                exitCode = 1;
-            } else {
-                probe.close();
-                WriteSettings(record, ToPath(options.SaveIniPath));
-            }
-        }
+        if (!options.SavePath.isEmpty())
+            tell(options.SavePath, WriteDocument(ToPath(options.SavePath), record, state));
+        if (!options.SaveIniPath.isEmpty())
+            tell(options.SaveIniPath, WriteSettings(record, ToPath(options.SaveIniPath)));
     };
 
     if (options.Documents.isEmpty()) {
@@ -123,13 +117,9 @@ int RunRender(const RenderOptions& options) {
             doFlyer(&document);
     }
     std::fflush(stdout);
-    std::vector<bool> written = ExportPages(pages, options.Dpi, flyerOwner);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (!written[i]) {
-            Complain(pages[i].Path, "Cannot write file!");
-            exitCode = 1;
-        }
-    }
+    std::vector<WriteResult> written = ExportPages(pages, options.Dpi, flyerOwner);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        tell(pages[i].Path, written[i]);
     std::fflush(stdout);
     return exitCode;
 }

@@ -30,11 +30,13 @@ bool ResolveLinks(fs::path path, fs::path& out) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(FileCalls& calls, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC; // a write that takes nothing has run out of room
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -65,43 +67,67 @@ int CreateTemporary(const fs::path& target, fs::path& temp) {
 
 } // namespace
 
-bool ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+ssize_t FileCalls::Write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+int FileCalls::Sync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileCalls::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+    FileCalls real;
+    return ReplaceFileAtomically(path, bytes, real);
+}
+
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls) {
     if (path.empty() || !path.has_filename())
-        return false;
+        return WriteResult::Refused(NoFileNameReason);
     fs::path target;
     if (!ResolveLinks(path, target))
-        return false;
+        return WriteResult::Failure(ELOOP);
     // A file the user may not write keeps its bytes, as it would if written
     // in place: renaming over it would get round its write protection.
     if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
+        return WriteResult::Failure(errno);
 
     fs::path temp;
     const int fd = CreateTemporary(target, temp);
     if (fd < 0)
-        return false;
+        return WriteResult::Failure(errno);
 
     bool ok = true;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return WriteResult::Failure(error);
     }
     // Make the rename itself durable; the file is already in place, so a
     // failure here is no reason to report the save as failed.
     fs::path dir = target.parent_path();
     const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        ::fsync(dfd);
+        (void)calls.Sync(dfd);
         ::close(dfd);
     }
-    return true;
+    return WriteResult::Success();
 }
 
 } // namespace porchlit

@@ -21,14 +21,15 @@ void RepairLoanFlag(std::uint16_t& flag, std::uint16_t fallback) {
 
 } // namespace
 
-int WriteDocument(const std::filesystem::path& path, const FlyerRecord& record, DocumentState& state) {
+WriteResult WriteDocument(const std::filesystem::path& path, const FlyerRecord& record, DocumentState& state) {
     const RecordImage image = ToImage(record);
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-    if (!ReplaceFileAtomically(path, bytes))
-        return 1;
-    state.Dirty = 0;
-    state.Untitled = 0;
-    return 0;
+    const WriteResult result = ReplaceFileAtomically(path, bytes);
+    if (result) {
+        state.Dirty = 0;
+        state.Untitled = 0;
+    }
+    return result;
 }
 
 void ReadDocument(int fd, FlyerRecord& record, DocumentState& state) {

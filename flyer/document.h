@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "flyer/flyer_record.h"
+#include "flyer/write_result.h"
 
 namespace porchlit {
 
@@ -13,9 +14,9 @@ inline constexpr std::string_view WrongSizeText = "Is not an Porchlit file, wron
 inline constexpr std::string_view SaveFailedText = "Save Failed!";
 
 // Writes the record's 1424-byte image to path, all or nothing (the previous
-// file survives any failure). 0 on success, with Dirty and Untitled cleared;
-// 1 on failure, with the state unchanged.
-int WriteDocument(const std::filesystem::path& path, const FlyerRecord& record, DocumentState& state);
+// file survives any failure). On success Dirty and Untitled are cleared; on
+// failure the state is unchanged.
+WriteResult WriteDocument(const std::filesystem::path& path, const FlyerRecord& record, DocumentState& state);
 
 // Reads a 1424-byte image from an open file over the record, closes the
 // file, repairs the record and clears Untitled. Dirty is left alone. Bytes

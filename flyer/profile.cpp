@@ -318,7 +318,7 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     Parse();
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
+WriteResult IniFile::Save(const std::filesystem::path& path) const {
     return ReplaceFileAtomically(path, Data);
 }
 
@@ -327,11 +327,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return IniFile::Load(path).GetString(section, key, def, size);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::filesystem::path& path) {
+WriteResult WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                      const std::filesystem::path& path) {
     std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
     if (!ini)
-        return false;
+        return WriteResult::Failure(errno);
     ini->SetString(section, key, value);
     return ini->Save(path);
 }

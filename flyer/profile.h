@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "flyer/write_result.h"
+
 namespace porchlit {
 
 // An initialization file held in memory: parsed once, looked up many times,
@@ -50,8 +52,8 @@ public:
 
     // Writes the file atomically (temporary beside it, fsync, rename); a
     // symbolic link keeps pointing at the file. On failure the old file is
-    // left as it was and false is returned.
-    bool Save(const std::filesystem::path& path) const;
+    // left as it was and the result says why.
+    WriteResult Save(const std::filesystem::path& path) const;
 
 private:
     // A section header or a key line.
@@ -92,7 +94,7 @@ private:
 // One-shot forms for single keys; each reads (and writes) the whole file.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::size_t size, const std::filesystem::path& path);
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::filesystem::path& path);
+WriteResult WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                      const std::filesystem::path& path);
 
 } // namespace porchlit

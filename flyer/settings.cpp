@@ -1,6 +1,7 @@
 #include "flyer/settings.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -186,16 +187,16 @@ void ReadSettings(FlyerRecord& record, const IniFile& ini) {
     DecodeLineBreaks(record.SpecialAd);
 }
 
-void WriteSettings(const FlyerRecord& record) {
-    WriteSettings(record, SettingsPath());
+WriteResult WriteSettings(const FlyerRecord& record) {
+    return WriteSettings(record, SettingsPath());
 }
 
-void WriteSettings(const FlyerRecord& record, const std::filesystem::path& path) {
+WriteResult WriteSettings(const FlyerRecord& record, const std::filesystem::path& path) {
     std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
     if (!ini)
-        return; // an unreadable file is left alone rather than replaced
+        return WriteResult::Failure(errno);
     WriteSettings(record, *ini);
-    ini->Save(path); // a failure is silent by design
+    return ini->Save(path);
 }
 
 void WriteSettings(const FlyerRecord& record, IniFile& ini) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "flyer/flyer_record.h"
+#include "flyer/write_result.h"
 
 namespace porchlit {
 
@@ -21,9 +22,11 @@ void ReadSettings(FlyerRecord& record, const std::filesystem::path& path);
 void ReadSettings(FlyerRecord& record, const IniFile& ini);
 
 // Stores the record's values as the defaults for new flyers. [Special] is
-// left as the file has it. A failed write is silent.
-void WriteSettings(const FlyerRecord& record);
-void WriteSettings(const FlyerRecord& record, const std::filesystem::path& path);
+// left as the file has it. A file that exists but cannot be read is left
+// alone (a failure), rather than replaced by one that lost its other sections.
+WriteResult WriteSettings(const FlyerRecord& record);
+WriteResult WriteSettings(const FlyerRecord& record, const std::filesystem::path& path);
+// Into a file held in memory; the caller saves it.
 void WriteSettings(const FlyerRecord& record, IniFile& ini);
 
 // Line breaks in settings values: every backslash becomes CR, and the

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Save and open again: the same 1424 bytes.
     state.Dirty = 1;
-    FUZZ_CHECK(WriteDocument(saved, record, state) == 0);
+    FUZZ_CHECK(WriteDocument(saved, record, state).Ok);
     FUZZ_CHECK(state.Dirty == 0 && state.Untitled == 0);
     const std::string bytes = fuzz::ReadBytes(saved);
     FUZZ_CHECK(bytes.size() == RecordSize && std::memcmp(bytes.data(), image.data(), RecordSize) == 0);

@@ -1,19 +1,29 @@
 #include "render/flyer_page.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
+#include "flyer/atomic_file.h"
 #include "render/qt_surface.h"
 
 namespace porchlit {
+namespace {
+
+constexpr std::string_view PageNotMadeReason = "the page could not be made";
+constexpr std::string_view ResolutionReason = "resolution out of range";
+
+} // namespace
 
 SectionRects RenderFlyer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner, int colorDepth) {
     QtSurface surface(&painter, colorDepth);
@@ -76,42 +86,54 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
     return sections;
 }
 
-bool ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+// The page's bytes are made in memory (a flyer's PDF or PNG is small next to
+// the image it is drawn from) and then replace the file in one step, as a
+// document is saved.
+WriteResult ReplaceWith(const QString& path, const QByteArray& bytes) {
+    return ReplaceFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setResolution(1440); // one device unit per page unit
         writer.setCreator(QStringLiteral("Porchlit"));
         writer.setTitle(QStringLiteral("Comparative Financial Analysis"));
         RenderToPagedDevice(writer, record, owner);
     }
-    return file.error() == QFileDevice::NoError && file.commit();
+    if (bytes.isEmpty())
+        return WriteResult::Refused(PageNotMadeReason);
+    return ReplaceWith(path, bytes);
 }
 
-bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner) {
+WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner) {
+    if (dpi < MinDpi || dpi > MaxDpi)
+        return WriteResult::Refused(ResolutionReason);
     QImage image = RenderImage(record, owner, dpi);
     if (image.isNull())
-        return false;
+        return WriteResult::Failure(ENOMEM);
     // Most flyers are black on white: a grey image is a third of the data.
     if (image.isGrayscale())
         image.convertTo(QImage::Format_Grayscale8);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     // Fast deflate: a few per cent larger, several times quicker than the default.
-    if (!image.save(&file, "PNG", 80))
-        return false;
-    return file.commit();
+    if (!image.save(&buffer, "PNG", 80))
+        return WriteResult::Refused(PageNotMadeReason);
+    return ReplaceWith(path, bytes);
 }
 
-bool ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {
+WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {
     return format == PageFormat::Pdf ? ExportPdf(path, record, owner) : ExportPng(path, dpi, record, owner);
 }
 
-std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
+std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
     // Each PDF embeds its fonts anew, a fixed cost of several milliseconds
     // that only more cores can hide; painting text off the main thread is
     // safe, every thread keeps its own font cache.
@@ -127,7 +149,7 @@ std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, Fly
     }
     workers = std::min(workers, count);
 
-    std::vector<char> done(count, 0);
+    std::vector<WriteResult> done(count);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;)
@@ -144,7 +166,7 @@ std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, Fly
         for (auto& thread : pool)
             thread->wait();
     }
-    return std::vector<bool>(done.begin(), done.end());
+    return done;
 }
 
 } // namespace porchlit

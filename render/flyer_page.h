@@ -9,6 +9,7 @@
 
 #include "analysis/draw_flyer.h"
 #include "flyer/flyer_record.h"
+#include "flyer/write_result.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -52,13 +53,14 @@ inline constexpr int MaxDpi = 1200;
 SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& record, FlyerOwner owner,
                                  int colorDepth = 0);
 
-// Writes the flyer as a one-page PDF or a PNG. Return false when the file
-// cannot be written (nothing half-written is left under that name).
-bool ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
-bool ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
+// Writes the flyer as a one-page PDF or a PNG, replacing the file as a
+// document save does: on failure nothing half-written is left under that
+// name and the result says why.
+WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
+WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
 
 enum class PageFormat { Pdf, Png };
-bool ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);
+WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);
 
 struct PageExport {
     QString Path;
@@ -67,8 +69,8 @@ struct PageExport {
 };
 
 // Exports many flyers, spread over threads (threads 0: one per core, fewer
-// when large images would take too much memory). Result: which succeeded,
+// when large images would take too much memory). Result: how each ended,
 // in the order given.
-std::vector<bool> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
+std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
 
 } // namespace porchlit

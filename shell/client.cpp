@@ -271,7 +271,7 @@ void Client::CmFileSave() {
         CmFileSaveAs();
         return;
     }
-    if (WriteDocument(child->Path(), child->Record, child->State) != 0)
+    if (!WriteDocument(child->Path(), child->Record, child->State))
         MessageBox(this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -285,7 +285,7 @@ void Client::CmFileSaveAs() {
     if (!RunFileDialog(FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
-    if (WriteDocument(path, child->Record, child->State) == 0)
+    if (WriteDocument(path, child->Record, child->State))
         child->SetPath(path);
     else
         MessageBox(this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
@@ -293,7 +293,7 @@ void Client::CmFileSaveAs() {
 
 void Client::CmFileSaveIni() {
     if (Child* child = ActiveChild())
-        WriteSettings(child->Record, SettingsFile());
+        (void)WriteSettings(child->Record, SettingsFile()); // a failure passes silently, as it always has
 }
 
 void Client::CmFilePrintSetup() {

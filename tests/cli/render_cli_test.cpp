@@ -15,68 +15,10 @@
 #include "flyer/document.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
+#include "render_cli_fixture.h"
 
 namespace porchlit {
 namespace {
-
-struct Result {
-    int ExitCode = -1;
-    QByteArray Out, Err;
-    QList<QJsonObject> Lines() const {
-        QList<QJsonObject> lines;
-        for (const QByteArray& line : Out.split('\n'))
-            if (!line.isEmpty())
-                lines << QJsonDocument::fromJson(line).object();
-        return lines;
-    }
-};
-
-class RenderCli : public testing::Test {
-protected:
-    QTemporaryDir Dir;
-
-    QString Path(const QString& name) const { return Dir.filePath(name); }
-
-    Result Run(QStringList args) const {
-        QProcess p;
-        p.setWorkingDirectory(Dir.path());
-        p.start(QStringLiteral(PORCHLIT_BIN_DIR "/porchlit-render"), args);
-        Result r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = p.readAllStandardOutput();
-        r.Err = p.readAllStandardError();
-        return r;
-    }
-
-    void WriteFile(const QString& name, const QByteArray& bytes) const {
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-    // A document unlike the defaults: Windows-1252 text, a damaged loan
-    // flag that reading repairs, ARM figures partly absent.
-    void WriteDocumentFile(const QString& name) const {
-        FlyerRecord record = BuiltinDefaults();
-        SetText(record.Location, "Caf\xE9 Row \x97 North");
-        SetText(record.ARMQualifyingRate, "0");
-        record.IncludeFHA = 2;
-        record.Fonts[SlotTitle].Color = 255;
-        DocumentState state;
-        ASSERT_EQ(WriteDocument(Path(name).toStdString(), record, state), 0);
-    }
-
-    // What the program should have made of a document: empty settings, then the file.
-    FlyerRecord Expected(const QString& document) const {
-        FlyerRecord record;
-        ReadSettings(record, Path("none.ini").toStdString());
-        DocumentState state;
-        EXPECT_EQ(LoadDocument(Path(document).toStdString(), record, state), LoadResult::Ok);
-        return record;
-    }
-};
 
 void ExpectFigure(const QJsonValue& json, const std::optional<double>& figure, const char* what) {
     if (!figure) {
@@ -268,10 +210,6 @@ TEST_F(RenderCli, SavesDocumentAndSettings) {
     ReadSettings(stored, Path("new.ini").toStdString());
     EXPECT_EQ(Text(stored.Location), Text(expected.Location));
     EXPECT_EQ(stored.IncludeFHA, 0);
-
-    r = Run({"--ini", "none.ini", "--save", "no/such/dir/copy.plt", "--save-ini", "no/such/dir/x.ini"});
-    EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err, "no/such/dir/copy.plt: Save Failed!\nno/such/dir/x.ini: Cannot write file!\n");
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(Document, RoundTrip) {
     const FlyerRecord saved = SampleRecord();
     DocumentState state;
     state.Dirty = 1;
-    ASSERT_EQ(WriteDocument(path, saved, state), 0);
+    ASSERT_TRUE(WriteDocument(path, saved, state));
     EXPECT_EQ(state.Dirty, 0);
     EXPECT_EQ(state.Untitled, 0);
     EXPECT_EQ(ReadFile(path), ImageBytes(saved)); // the file is the image, nothing else
@@ -62,8 +62,8 @@ TEST(Document, RoundTrip) {
     // Saving over an existing file, through a long path.
     const auto deep = dir.Path / std::string(120, 'd') / (std::string(100, 'n') + ".plt");
     std::filesystem::create_directories(deep.parent_path());
-    ASSERT_EQ(WriteDocument(deep, saved, state), 0);
-    ASSERT_EQ(WriteDocument(deep, BuiltinDefaults(), state), 0);
+    ASSERT_TRUE(WriteDocument(deep, saved, state));
+    ASSERT_TRUE(WriteDocument(deep, BuiltinDefaults(), state));
     EXPECT_EQ(ReadFile(deep), ImageBytes(BuiltinDefaults()));
     EXPECT_EQ(EntriesIn(deep.parent_path()), 1u);
 }
@@ -162,7 +162,7 @@ TEST(Document, FailedSaveKeepsTheOldFile) {
     const auto path = dir / "keep.plt";
     const FlyerRecord old = SampleRecord();
     DocumentState state;
-    ASSERT_EQ(WriteDocument(path, old, state), 0);
+    ASSERT_TRUE(WriteDocument(path, old, state));
     const std::string oldBytes = ImageBytes(old);
 
     // The write itself fails: the child may write no more than 1000 bytes.
@@ -175,23 +175,23 @@ TEST(Document, FailedSaveKeepsTheOldFile) {
         DocumentState s;
         s.Dirty = 1;
         s.Untitled = 1;
-        const int result = WriteDocument(path, BuiltinDefaults(), s);
-        ::_exit(result == 1 && s.Dirty == 1 && s.Untitled == 1 ? 0 : 1);
+        const WriteResult result = WriteDocument(path, BuiltinDefaults(), s);
+        ::_exit(!result && result.Errno == EFBIG && s.Dirty == 1 && s.Untitled == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "WriteDocument reported success or changed the state";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "WriteDocument reported success, no EFBIG, or changed the state";
     EXPECT_EQ(ReadFile(path), oldBytes);
     EXPECT_EQ(EntriesIn(dir.Path), 1u) << "a temporary was left behind";
 
     // Nowhere to put the file, or a directory in the way.
     DocumentState s;
     s.Dirty = 1;
-    EXPECT_EQ(WriteDocument(dir / "no" / "such.plt", old, s), 1);
+    EXPECT_FALSE(WriteDocument(dir / "no" / "such.plt", old, s));
     std::filesystem::create_directory(dir / "adir");
-    EXPECT_EQ(WriteDocument(dir / "adir", old, s), 1);
-    EXPECT_EQ(WriteDocument("", old, s), 1);
+    EXPECT_FALSE(WriteDocument(dir / "adir", old, s));
+    EXPECT_FALSE(WriteDocument("", old, s));
     EXPECT_EQ(s.Dirty, 1);
     EXPECT_EQ(s.Untitled, 1);
     EXPECT_EQ(EntriesIn(dir.Path), 2u);
@@ -205,7 +205,7 @@ TEST(Document, SaveThroughALinkReplacesItsTarget) {
     ::chmod(target.c_str(), 0604);
     std::filesystem::create_symlink("real/a.plt", link);
     DocumentState state;
-    ASSERT_EQ(WriteDocument(link, SampleRecord(), state), 0);
+    ASSERT_TRUE(WriteDocument(link, SampleRecord(), state));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFile(target), ImageBytes(SampleRecord()));
     struct stat st {};
@@ -214,7 +214,7 @@ TEST(Document, SaveThroughALinkReplacesItsTarget) {
 
     // A link to a file not yet there creates it where the link points.
     std::filesystem::create_symlink("real/b.plt", dir / "b.plt");
-    ASSERT_EQ(WriteDocument(dir / "b.plt", SampleRecord(), state), 0);
+    ASSERT_TRUE(WriteDocument(dir / "b.plt", SampleRecord(), state));
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "real" / "b.plt")));
 }
 
@@ -235,7 +235,7 @@ TEST(Document, RandomDocumentsNeverCrash) {
              {r.IncludeFixed, r.IncludeARM, r.IncludeFHA, r.Conventional1, r.Conventional2, r.Conventional3})
             ASSERT_LE(flag, 1);
         // Reopening what was saved gives the same record.
-        ASSERT_EQ(WriteDocument(path, r, state), 0);
+        ASSERT_TRUE(WriteDocument(path, r, state));
         FlyerRecord again = BuiltinDefaults();
         ASSERT_EQ(LoadDocument(path, again, state), LoadResult::Ok);
         ASSERT_EQ(ToImage(again), ToImage(r));

@@ -180,7 +180,7 @@ TEST(Settings, SaveAndNewRecordAgain) {
     SetText(saved.FHAInterest, "6.25");
     SetText(saved.Realtor, "Line one\r\nLine two\r\n");
     SetText(saved.SpecialAd, "not saved");
-    WriteSettings(saved, path);
+    ASSERT_TRUE(WriteSettings(saved, path));
 
     const std::string text = ReadFile(path);
     EXPECT_EQ(
@@ -199,7 +199,7 @@ TEST(Settings, SaveAndNewRecordAgain) {
     EXPECT_EQ(Text(next.Realtor), "Line one\r\nLine two\r\n"); // the final break survives
 
     // Saving the same values again leaves the file as it is.
-    WriteSettings(next, path);
+    ASSERT_TRUE(WriteSettings(next, path));
     EXPECT_EQ(ReadFile(path), text);
 }
 

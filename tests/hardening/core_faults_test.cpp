@@ -91,7 +91,7 @@ TEST(HostileSettings, OddFilesReadWithoutTrouble) {
             continue;
 
         // Saving into such a file keeps it readable.
-        WriteSettings(Edited(), path);
+        EXPECT_TRUE(WriteSettings(Edited(), path));
         FlyerRecord again;
         ReadSettings(again, path);
         EXPECT_EQ(Text(again.Location), "77 Harbor Lane");
@@ -128,8 +128,8 @@ TEST(LongNames, DocumentsSaveUnderAnyNameTheSystemAllows) {
         const fs::path path = dir / name;
         fs::create_directories(path.parent_path());
         DocumentState state;
-        ASSERT_EQ(WriteDocument(path, Edited(), state), 0) << name.size();
-        ASSERT_EQ(WriteDocument(path, Edited(), state), 0) << "replacing it " << name.size();
+        ASSERT_TRUE(WriteDocument(path, Edited(), state)) << name.size();
+        ASSERT_TRUE(WriteDocument(path, Edited(), state)) << "replacing it " << name.size();
         EXPECT_EQ(GetFile(path), ImageBytes(Edited()));
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left behind";
@@ -143,9 +143,9 @@ void ExpectSavesRefused(const fs::path& dir, const std::string& oldDocument, con
     DocumentState state;
     state.Dirty = 1;
     state.Untitled = 0;
-    EXPECT_EQ(WriteDocument(dir / "house.plt", Edited(), state), 1);
+    EXPECT_FALSE(WriteDocument(dir / "house.plt", Edited(), state));
     EXPECT_EQ(state.Dirty, 1);
-    WriteSettings(Edited(), dir / "PORCHLIT.INI");
+    EXPECT_FALSE(WriteSettings(Edited(), dir / "PORCHLIT.INI"));
     EXPECT_EQ(GetFile(dir / "house.plt"), oldDocument);
     EXPECT_EQ(GetFile(dir / "PORCHLIT.INI"), oldSettings);
     EXPECT_EQ(EntriesIn(dir), entries) << "a temporary was left behind";
@@ -158,8 +158,8 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
         GTEST_SKIP() << "no mount namespace here";
     const fs::path dir = disk.Path();
     DocumentState state;
-    ASSERT_EQ(WriteDocument(dir / "house.plt", BuiltinDefaults(), state), 0);
-    WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI");
+    ASSERT_TRUE(WriteDocument(dir / "house.plt", BuiltinDefaults(), state));
+    ASSERT_TRUE(WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI"));
     const std::string oldDocument = GetFile(dir / "house.plt"), oldSettings = GetFile(dir / "PORCHLIT.INI");
     ASSERT_EQ(oldDocument.size(), RecordSize);
     ASSERT_FALSE(oldSettings.empty());
@@ -177,7 +177,7 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
         ASSERT_TRUE(disk.SetReadOnly(false));
     }
     // With room again the same saves go through.
-    EXPECT_EQ(WriteDocument(dir / "house.plt", Edited(), state), 0);
+    EXPECT_TRUE(WriteDocument(dir / "house.plt", Edited(), state));
     EXPECT_EQ(GetFile(dir / "house.plt"), ImageBytes(Edited()));
 }
 
@@ -186,8 +186,8 @@ TEST(FaultySaves, ReadOnlyFilesAreNeitherReplacedNorTruncated) {
     PlainUser user;
     user.Own(dir.Path);
     DocumentState state;
-    ASSERT_EQ(WriteDocument(dir / "house.plt", BuiltinDefaults(), state), 0);
-    WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI");
+    ASSERT_TRUE(WriteDocument(dir / "house.plt", BuiltinDefaults(), state));
+    ASSERT_TRUE(WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI"));
     for (const char* name : {"house.plt", "PORCHLIT.INI"}) {
         user.Own(dir / name);
         ::chmod((dir / name).c_str(), 0444);

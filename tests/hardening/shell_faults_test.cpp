@@ -57,7 +57,7 @@ TEST_F(Hardening, SaveOntoAFullOrReadOnlyDiskFailsAndKeepsEverything) {
     FlyerRecord original = BuiltinDefaults();
     SetText(original.Location, "Original");
     DocumentState state;
-    ASSERT_EQ(WriteDocument(path, original, state), 0);
+    ASSERT_TRUE(WriteDocument(path, original, state));
     Child* child = OpenChanged(path);
     ASSERT_NE(child, nullptr);
 
@@ -159,7 +159,7 @@ TEST_F(Hardening, OddFileNamesOpenAndSaveUnderTheirOwnNames) {
         const fs::path path = dir.Path / c.Name;
         fs::create_directories(path.parent_path());
         DocumentState state;
-        ASSERT_EQ(WriteDocument(path, BuiltinDefaults(), state), 0);
+        ASSERT_TRUE(WriteDocument(path, BuiltinDefaults(), state));
         Boxes.clear();
         Child* child = OpenChanged(path);
         ASSERT_NE(child, nullptr);
@@ -180,7 +180,7 @@ TEST_F(Hardening, ALinkedDocumentKeepsItsLinkAndItsTargetIsReplaced) {
     fs::create_directory(dir / "real");
     const fs::path target = dir / "real" / "house.PLT", link = dir / "house.PLT";
     DocumentState state;
-    ASSERT_EQ(WriteDocument(target, BuiltinDefaults(), state), 0);
+    ASSERT_TRUE(WriteDocument(target, BuiltinDefaults(), state));
     fs::create_symlink("real/house.PLT", link);
     Child* child = OpenChanged(link);
     ASSERT_NE(child, nullptr);
@@ -249,7 +249,7 @@ TEST_F(Hardening, HostileDocumentsDrawOnScreenInAPdfAndOnThePrinter) {
         SCOPED_TRACE(what);
         const fs::path path = File("hostile.PLT");
         DocumentState state;
-        ASSERT_EQ(WriteDocument(path, record, state), 0);
+        ASSERT_TRUE(WriteDocument(path, record, state));
         const std::string name = path.string();
         MdiClient().OpenDocument(&name);
         Settle();

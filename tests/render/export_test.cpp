@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../hardening/fault_support.h"
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
 #include "flyer/ansi.h"
@@ -116,10 +117,33 @@ TEST_F(Export, PngIsAWhitePageWithTheTitleInItsRectangle) {
 }
 
 TEST_F(Export, FailedExportsSayso) {
-    EXPECT_FALSE(ExportPdf(Path("no/such/dir/flyer.pdf"), Record, Owner));
-    EXPECT_FALSE(ExportPng(Path("no/such/dir/flyer.png"), 100, Record, Owner));
+    EXPECT_EQ(ExportPdf(Path("no/such/dir/flyer.pdf"), Record, Owner).Errno, ENOENT);
+    EXPECT_EQ(ExportPng(Path("no/such/dir/flyer.png"), 100, Record, Owner).Errno, ENOENT);
     EXPECT_FALSE(ExportPng(Path("flyer.png"), MaxDpi + 1, Record, Owner));
     EXPECT_FALSE(QFile::exists(Path("flyer.png")));
+}
+
+TEST_F(Export, AFullDiskFailsTheExportAndKeepsTheOldFile) {
+    test::SharedTempDir mount;
+    test::ScratchDisk disk(mount / "disk", 4 * 1024 * 1024);
+    if (!disk.Available())
+        GTEST_SKIP() << "no mount namespace here";
+    const QString dir = QString::fromStdString(disk.Path().string());
+    const QString pdf = dir + "/flyer.pdf", png = dir + "/flyer.png";
+    ASSERT_TRUE(ExportPdf(pdf, Record, Owner));
+    ASSERT_TRUE(ExportPng(png, 20, Record, Owner));
+    const std::string oldPdf = test::GetFile(pdf.toStdString()), oldPng = test::GetFile(png.toStdString());
+
+    disk.Fill();
+    SetText(Record.Location, "A house that does not fit");
+    const WriteResult pdfResult = ExportPdf(pdf, Record, Owner);
+    const WriteResult pngResult = ExportPng(png, 20, Record, Owner);
+    disk.Unfill();
+    EXPECT_EQ(pdfResult.Errno, ENOSPC);
+    EXPECT_EQ(pngResult.Errno, ENOSPC);
+    EXPECT_EQ(test::GetFile(pdf.toStdString()), oldPdf);
+    EXPECT_EQ(test::GetFile(png.toStdString()), oldPng);
+    EXPECT_EQ(test::EntriesIn(disk.Path()), 2u) << "a temporary was left behind";
 }
 
 TEST_F(Export, BatchOnSeveralThreadsKeepsEachFlyerItsOwn) {
@@ -132,10 +156,10 @@ TEST_F(Export, BatchOnSeveralThreadsKeepsEachFlyerItsOwn) {
         pages.push_back(page);
     }
     pages[5].Path = Path("no/such/dir/5.pdf");
-    std::vector<bool> written = ExportPages(pages, 20, Owner, 4);
+    std::vector<WriteResult> written = ExportPages(pages, 20, Owner, 4);
     ASSERT_EQ(written.size(), pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        EXPECT_EQ(written[i], i != 5) << i;
+        EXPECT_EQ(written[i].Ok, i != 5) << i;
         if (i == 5)
             continue;
         if (pages[i].Format == PageFormat::Png) {

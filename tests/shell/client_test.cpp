@@ -44,7 +44,7 @@ TEST_F(ClientTest, NewWindowOpensMaximisedOnlyWhenTheActiveOneIs) {
 TEST_F(ClientTest, NewDocumentTakesTheSettingsFileDefaults) {
     FlyerRecord defaults = BuiltinDefaults();
     SetText(defaults.Location, "12 Elm Street");
-    WriteSettings(defaults, Settings());
+    ASSERT_TRUE(WriteSettings(defaults, Settings()));
     Do(CM_FILENEW);
     EXPECT_EQ(Text(Active()->Record.Location), "12 Elm Street");
 }

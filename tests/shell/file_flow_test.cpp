@@ -151,7 +151,7 @@ TEST_F(FileFlowTest, FailedSavesSayWhyAndKeepTheOldFileAndTheWindowState) {
     SetText(original.Location, "Original");
     {
         DocumentState s;
-        ASSERT_EQ(WriteDocument(path, original, s), 0);
+        ASSERT_TRUE(WriteDocument(path, original, s));
     }
     const std::string before = ReadBytes(path);
     FileAnswer = Choose(path);

@@ -1,0 +1,107 @@
+// The atomic writer's system calls, watched and failed through its seam.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flyer/atomic_file.h"
+#include "test_support.h"
+
+namespace porchlit {
+namespace {
+
+// Records each call as "write N", "sync file N", "sync dir N", "rename"
+// (N: the descriptor) and fails the one named in FailOn.
+class WatchedCalls : public FileCalls {
+public:
+    std::vector<std::string> Log;
+    std::string FailOn; // "write", "sync" or "rename"
+    int Error = EIO;
+
+    ssize_t Write(int fd, const void* data, std::size_t size) override {
+        Log.push_back("write " + std::to_string(fd));
+        if (FailOn == "write") {
+            errno = Error;
+            return -1;
+        }
+        // Half at a time, so the writer must go on after a short write.
+        return FileCalls::Write(fd, data, size > 1 ? size / 2 : size);
+    }
+    int Sync(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        Log.push_back((S_ISDIR(st.st_mode) ? "sync dir " : "sync file ") + std::to_string(fd));
+        if (FailOn == "sync") {
+            errno = Error;
+            return -1;
+        }
+        return FileCalls::Sync(fd);
+    }
+    int Rename(const char* from, const char* to) override {
+        Log.push_back("rename");
+        if (FailOn == "rename") {
+            errno = Error;
+            return -1;
+        }
+        return FileCalls::Rename(from, to);
+    }
+};
+
+TEST(AtomicFile, TheBytesReachTheDiskBeforeTheNameDoes) {
+    TempDir dir;
+    const auto path = dir / "doc.plt";
+    WatchedCalls calls;
+    const std::string bytes(1000, 'x');
+    ASSERT_TRUE(ReplaceFileAtomically(path, bytes, calls));
+    EXPECT_EQ(ReadFile(path), bytes);
+
+    // Every write went to one file; that file was synced after the last
+    // write and before the rename; the folder was synced after the rename.
+    ASSERT_GE(calls.Log.size(), 4u);
+    const std::string fd = calls.Log[0].substr(6);
+    std::size_t i = 0;
+    while (i < calls.Log.size() && calls.Log[i].starts_with("write "))
+        EXPECT_EQ(calls.Log[i++], "write " + fd);
+    EXPECT_GE(i, 2u) << "the short write was not continued";
+    const std::vector<std::string> rest(calls.Log.begin() + static_cast<long>(i), calls.Log.end());
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest[0], "sync file " + fd);
+    EXPECT_EQ(rest[1], "rename");
+    EXPECT_TRUE(rest[2].starts_with("sync dir ")) << rest[2];
+}
+
+TEST(AtomicFile, AFailedCallKeepsTheOldFileAndSaysWhy) {
+    struct Case {
+        const char* FailOn;
+        int Error;
+    };
+    for (const Case& c : {Case{"write", ENOSPC}, Case{"sync", EIO}, Case{"rename", EXDEV}}) {
+        SCOPED_TRACE(c.FailOn);
+        TempDir dir;
+        const auto path = dir / "doc.plt";
+        WriteFile(path, "old bytes");
+        WatchedCalls calls;
+        calls.FailOn = c.FailOn;
+        calls.Error = c.Error;
+        const WriteResult result = ReplaceFileAtomically(path, "new bytes", calls);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.Errno, c.Error);
+        EXPECT_EQ(result.Message(), std::strerror(c.Error));
+        EXPECT_EQ(ReadFile(path), "old bytes");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+    }
+}
+
+TEST(AtomicFile, ReasonsOfOurs) {
+    const WriteResult result = ReplaceFileAtomically("", "x");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Errno, 0);
+    EXPECT_EQ(result.Message(), NoFileNameReason);
+}
+
+} // namespace
+} // namespace porchlit
