@@ -5,24 +5,10 @@
 
 #include <cstring>
 
-#include "flyer/ansi.h"
+#include "render/ansi_text.h"
 
 namespace porchlit {
 namespace {
-
-QString FromAnsi(std::string_view bytes) {
-    std::string utf8 = AnsiToUtf8(bytes);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// The field's text up to its NUL, never past its width.
-std::string_view FieldText(const void* storage, std::size_t width) {
-    const char* p = static_cast<const char*>(storage);
-    std::size_t n = 0;
-    while (n < width && p[n] != '\0')
-        ++n;
-    return {p, n};
-}
 
 template <typename T> T FieldValue(const void* storage) {
     T v;
@@ -35,7 +21,7 @@ QJsonValue FieldToJson(const FlyerRecord& record, const FieldInfo& field) {
     switch (field.Kind) {
     case FieldKind::Text:
     case FieldKind::FaceName:
-        return FromAnsi(FieldText(storage, field.Width));
+        return FromAnsi(FieldText(static_cast<const char*>(storage), field.Width));
     case FieldKind::Flag:
     case FieldKind::Word:
         return FieldValue<std::uint16_t>(storage);

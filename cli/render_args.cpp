@@ -3,8 +3,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "flyer/ansi.h"
 #include "flyer/settings.h"
+#include "render/ansi_text.h"
 
 namespace porchlit {
 namespace {
@@ -22,8 +22,7 @@ std::optional<PageFormat> FormatOfName(const QString& name) {
 // hold is refused rather than dropped.
 bool OwnerText(const QString& value, std::size_t maxLength, const QString& option, std::optional<std::string>& out,
                QString& error) {
-    QByteArray utf8 = value.toUtf8();
-    AnsiConversion ansi = Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    AnsiConversion ansi = ToAnsi(value);
     if (!ansi.Ok) {
         error = QStringLiteral("%1: the character U+%2 cannot be printed on a flyer")
                     .arg(option)

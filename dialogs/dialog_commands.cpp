@@ -10,7 +10,6 @@
 #include "dialogs/prop_dialog.h"
 #include "dialogs/record_edits.h"
 #include "dialogs/ad_dialog.h"
-#include "flyer/ansi.h"
 
 namespace porchlit {
 
@@ -96,7 +95,7 @@ void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditConte
         return;
 
     // The chooser offers only faces a record can hold; anything else keeps the old face.
-    const AnsiConversion face = Utf8ToAnsi(choice.FaceName.toStdString());
+    const AnsiConversion face = ToAnsi(choice.FaceName);
     if (face.Ok && !face.Text.empty()) {
         const std::size_t n = std::min(face.Text.size(), sizeof scratch.FaceName - 1);
         std::memcpy(scratch.FaceName, face.Text.data(), n);

@@ -155,7 +155,7 @@ QStringList ScalableFaces() {
             !QFontDatabase::isSmoothlyScalable(family))
             continue;
         // The record keeps a face in 31 Windows-1252 characters.
-        if (!FitsAnsi(name) || ToAnsi(name).size() >= sizeof(FontSpec::FaceName))
+        if (!FitsAnsi(name) || ToAnsi(name).Text.size() >= sizeof(FontSpec::FaceName))
             continue;
         seen.insert(name);
         faces << name;

@@ -14,10 +14,6 @@ namespace porchlit {
 
 namespace {
 
-std::string_view FieldText(const char* field, std::size_t width) {
-    return {field, strnlen(field, width)};
-}
-
 // Like the platform's edit transfer: the text and its NUL, the bytes behind
 // the NUL left as they were.
 void StoreText(char* field, std::size_t width, const std::string& text) {

@@ -15,29 +15,7 @@
 #include <cmath>
 #include <utility>
 
-#include "flyer/ansi.h"
-
 namespace porchlit {
-
-bool FitsAnsi(const QString& text) {
-    for (char32_t c : text.toUcs4())
-        if (!CodePointToAnsi(c))
-            return false;
-    return true;
-}
-
-QString FromAnsi(std::string_view bytes) {
-    return QString::fromStdString(AnsiToUtf8(bytes));
-}
-
-std::string ToAnsi(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (char32_t c : text.toUcs4())
-        if (auto b = CodePointToAnsi(c))
-            out.push_back(static_cast<char>(*b));
-    return out;
-}
 
 namespace {
 
@@ -97,7 +75,7 @@ void RecordLineEdit::SetAnsiText(std::string_view bytes) {
 }
 
 std::string RecordLineEdit::AnsiText() const {
-    return isModified() ? ToAnsi(text()) : Original;
+    return isModified() ? ToAnsi(text()).Text : Original; // the validator lets in only what converts
 }
 
 double RecordLineEdit::TextWidth(const QString& text) const {
@@ -176,7 +154,7 @@ std::string RecordTextEdit::AnsiText() const {
         return Original;
     QString text = Text();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return ToAnsi(text);
+    return ToAnsi(text).Text; // the checks above let in only what converts
 }
 
 int RecordTextEdit::StoredLength(const QString& text) const {

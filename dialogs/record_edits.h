@@ -7,14 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "render/ansi_text.h"
+
 namespace porchlit {
-
-// True when every character of the text has a Windows-1252 byte.
-bool FitsAnsi(const QString& text);
-
-// Record text (Windows-1252) to and from Unicode for the edit controls.
-QString FromAnsi(std::string_view bytes);
-std::string ToAnsi(const QString& text); // characters without a byte are dropped; editors never hold them
 
 class RecordLineValidator;
 

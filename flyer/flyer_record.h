@@ -146,12 +146,16 @@ bool FontEqual(const FontSpec& a, const FontSpec& b);
 
 // ---- text fields -----------------------------------------------------------
 
-// The text of a field, up to its NUL (or the whole field if it has none).
-template <std::size_t N> std::string_view Text(const char (&field)[N]) {
+// The text of a field of that width, up to its NUL (or the whole field if
+// it has none).
+inline std::string_view FieldText(const char* field, std::size_t width) {
     std::size_t n = 0;
-    while (n < N && field[n] != '\0')
+    while (n < width && field[n] != '\0')
         ++n;
     return {field, n};
+}
+template <std::size_t N> std::string_view Text(const char (&field)[N]) {
+    return FieldText(field, N);
 }
 
 // Stores text cut to N-1 bytes; the rest of the field is zeroed.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flyer/ansi.h"
+#include "render/ansi_text.h"
 
 namespace porchlit {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int ReferencePixels = 1000;
 
 QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, bool strikeOut) {
-    QFont font(RecordText(face));
+    QFont font(FromAnsi(face));
     // A face the machine lacks becomes fontconfig's nearest match; Arial and
     // Times New Roman resolve to their metric-compatible substitutes.
     font.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
@@ -63,16 +63,6 @@ QFont FontFromSpec(const FontSpec& spec) {
 QColor ColorFromRef(std::uint32_t colorref) {
     return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
                   static_cast<int>((colorref >> 16) & 0xFF));
-}
-
-QString RecordText(std::string_view bytes, std::uint8_t charSet) {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(charSet == 2 ? char16_t(b) : static_cast<char16_t>(AnsiToCodePoint(b)));
-    }
-    return text;
 }
 
 QtSurface::QtSurface(QPainter* painter, int colorDepth)
@@ -130,7 +120,7 @@ FontMetrics QtSurface::Metrics() const {
 }
 
 int QtSurface::MeasureText(std::string_view run) const {
-    return static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(RecordText(run, CharSet))));
+    return static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
 }
 
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
@@ -138,7 +128,7 @@ void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
         return;
     Painter->setFont(Font);
     Painter->setPen(TextColor);
-    Painter->drawText(QPointF(baselineLeft.X, baselineLeft.Y), RecordText(run, CharSet));
+    Painter->drawText(QPointF(baselineLeft.X, baselineLeft.Y), FromAnsi(run, CharSet));
 }
 
 void QtSurface::PushClip(const PageRect& rect) {

@@ -39,10 +39,6 @@ QFont FontFromSpec(const FontSpec& spec);
 // 0x00BBGGRR; the high byte (palette flags on the old platform) is ignored.
 QColor ColorFromRef(std::uint32_t colorref);
 
-// Record text to Unicode. Symbol faces (character set 2) keep each byte as
-// its own code point, which the font's symbol map then resolves.
-QString RecordText(std::string_view bytes, std::uint8_t charSet = 0);
-
 // PageSurface over a QPainter. The caller maps page units to the device with
 // the painter's window/viewport (or world transform) before drawing. With no
 // painter the surface only measures, which is all a layout query needs.

@@ -81,12 +81,7 @@ TEST(QtSurface, StyleAndWeightFollowTheRequest) {
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
 }
 
-TEST(QtSurface, RecordTextIsWindows1252) {
-    EXPECT_EQ(RecordText("\x97"
-                         "A\xB9\xB2\xB3\x80"),
-              QString::fromUtf8("\u2014A\u00B9\u00B2\u00B3\u20AC"));
-    // A symbol face keeps the bytes; its own map gives them glyphs.
-    EXPECT_EQ(RecordText("\x97", 2), QString(QChar(0x97)));
+TEST(QtSurface, ColorRefsAreBlueGreenRed) {
     EXPECT_EQ(ColorFromRef(0x00336699), QColor(0x99, 0x66, 0x33));
     EXPECT_EQ(ColorFromRef(0x02FFFFFF), QColor(Qt::white));
 }
