@@ -38,7 +38,8 @@ bool OwnerText(const QString& value, std::size_t maxLength, const QString& optio
 } // namespace
 
 bool RenderOptions::WritesJson() const {
-    bool writesFiles = !SavePath.isEmpty() || !SaveIniPath.isEmpty() || !OutputPath.isEmpty() || !OutputDir.isEmpty();
+    bool writesFiles = !SavePath.isEmpty() || !SaveIniPath.isEmpty() || !OutputPath.isEmpty() || !OutputDir.isEmpty() ||
+                       !CombinePath.isEmpty();
     return Dump || Analysis || Sections || !writesFiles;
 }
 
@@ -77,8 +78,15 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
                                  QStringLiteral("DIR"));
     QCommandLineOption format(QStringLiteral("format"), QStringLiteral("File type for --output-dir (default pdf)."),
                               QStringLiteral("pdf|png"));
-    parser.addOptions(
-        {ini, dump, analysis, sections, save, saveIni, ownerName, ownerCompany, output, dpi, outputDir, format});
+    QCommandLineOption data(QStringLiteral("data"),
+                            QStringLiteral("Make one flyer of every row of a listing sheet (CSV, header row of field "
+                                           "names and Name), over the settings and the one DOCUMENT if given."),
+                            QStringLiteral("SHEET.csv"));
+    QCommandLineOption combine(QStringLiteral("combine"),
+                               QStringLiteral("Render every flyer of the run as one page of one PDF file."),
+                               QStringLiteral("OUT.pdf"));
+    parser.addOptions({ini, dump, analysis, sections, save, saveIni, ownerName, ownerCompany, output, dpi, outputDir,
+                       format, data, combine});
     parser.addPositionalArgument(QStringLiteral("DOCUMENT.plt"), QStringLiteral("Flyer documents to read."),
                                  QStringLiteral("[DOCUMENT.plt ...]"));
 
@@ -106,9 +114,11 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
     options.SaveIniPath = parser.value(saveIni);
     options.OutputPath = parser.value(output);
     options.OutputDir = parser.value(outputDir);
+    options.DataPath = parser.value(data);
+    options.CombinePath = parser.value(combine);
     options.Documents = parser.positionalArguments();
 
-    for (const QCommandLineOption* o : {&ini, &save, &saveIni, &output, &outputDir})
+    for (const QCommandLineOption* o : {&ini, &save, &saveIni, &output, &outputDir, &data, &combine})
         if (parser.isSet(*o) && parser.value(*o).isEmpty())
             return fail(QStringLiteral("--%1 needs a file name").arg(o->names().constLast()));
 
@@ -126,6 +136,21 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
         return fail(QStringLiteral("--dpi must be a whole number from %1 to %2").arg(MinDpi).arg(MaxDpi));
 
     qsizetype documents = options.Documents.size();
+    bool listing = !options.DataPath.isEmpty();
+    if (listing) {
+        if (documents > 1)
+            return fail(QStringLiteral("--data takes at most one DOCUMENT, the base of every row"));
+        if (!options.OutputPath.isEmpty())
+            return fail(QStringLiteral("-o renders one flyer; use --output-dir or --combine with --data"));
+        if (!options.SavePath.isEmpty() || !options.SaveIniPath.isEmpty())
+            return fail(QStringLiteral("--save and --save-ini store one flyer; they do not go with --data"));
+    }
+    if (!options.CombinePath.isEmpty()) {
+        if (!options.OutputPath.isEmpty() || !options.OutputDir.isEmpty())
+            return fail(QStringLiteral("--combine excludes -o and --output-dir"));
+        if (!listing && documents == 0)
+            return fail(QStringLiteral("--combine needs --data or at least one DOCUMENT"));
+    }
     if (!options.OutputPath.isEmpty()) {
         std::optional<PageFormat> f = FormatOfName(QFileInfo(options.OutputPath).suffix());
         if (!f)
@@ -144,7 +169,7 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
             return fail(QStringLiteral("--format must be pdf or png"));
         options.DirFormat = *f;
     }
-    if (!options.OutputDir.isEmpty() && documents == 0)
+    if (!options.OutputDir.isEmpty() && documents == 0 && !listing)
         return fail(QStringLiteral("--output-dir needs at least one DOCUMENT"));
     if (!options.SavePath.isEmpty() && documents > 1)
         return fail(QStringLiteral("--save writes one flyer; give at most one DOCUMENT"));

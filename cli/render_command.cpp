@@ -12,26 +12,23 @@
 
 #include "analysis/loan_analysis.h"
 #include "cli/flyer_json.h"
+#include "cli/run_flyers.h"
 #include "flyer/document.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
+#include "render/page_batch.h"
 
 namespace porchlit {
 namespace {
-
-std::filesystem::path ToPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-void Complain(const QString& path, std::string_view text) {
-    std::fprintf(stderr, "%s: %.*s\n", path.toLocal8Bit().constData(), static_cast<int>(text.size()), text.data());
-}
 
 void WriteJsonLine(const QJsonObject& line) {
     QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact);
     bytes.append('\n');
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
 }
+
+// Why --combine wrote nothing.
+constexpr std::string_view NoFlyerReason = "not written: the run has no flyer";
 
 } // namespace
 
@@ -47,6 +44,32 @@ int RunRender(const RenderOptions& options) {
     FlyerOwner flyerOwner{owner.Name, owner.Company};
 
     int exitCode = 0;
+    std::vector<RunFlyer> flyers;
+    if (!options.DataPath.isEmpty()) {
+        RunFlyer base{QJsonValue(), QString(), settings, DocumentState()};
+        if (!options.Documents.isEmpty() && !LoadFlyer(options.Documents.constFirst(), settings, base))
+            return 1;
+        switch (ListingFlyers(options.DataPath, base.Record, flyers)) {
+        case ListingStatus::Ok:
+            break;
+        case ListingStatus::BadRows:
+            exitCode = 1;
+            break;
+        case ListingStatus::BadHeader:
+            return 2;
+        }
+    } else if (options.Documents.isEmpty()) {
+        flyers.push_back({QJsonValue(), QString(), settings, DocumentState()});
+    } else {
+        for (const QString& document : options.Documents) {
+            RunFlyer flyer;
+            if (LoadFlyer(document, settings, flyer))
+                flyers.push_back(std::move(flyer));
+            else
+                exitCode = 1;
+        }
+    }
+
     if (!options.OutputDir.isEmpty() && !QDir().mkpath(options.OutputDir)) {
         Complain(options.OutputDir, "Cannot create the directory!");
         return 1;
@@ -59,27 +82,12 @@ int RunRender(const RenderOptions& options) {
     };
     QSet<QString> rendered;        // outputs of this run, so two flyers never share one file
     std::vector<PageExport> pages; // rendered together at the end, on every core
+    std::vector<FlyerRecord> combined;
 
-    auto doFlyer = [&](const QString* document) {
-        FlyerRecord record = settings;
-        DocumentState state;
-        if (document) {
-            switch (LoadDocument(ToPath(*document), record, state)) {
-            case LoadResult::Ok:
-                break;
-            case LoadResult::CannotOpen:
-                Complain(*document, CannotOpenText);
-                exitCode = 1;
-                return;
-            case LoadResult::WrongSize:
-                Complain(*document, WrongSizeText);
-                exitCode = 1;
-                return;
-            }
-        }
-
+    for (RunFlyer& flyer : flyers) {
+        const FlyerRecord& record = flyer.Record;
         if (options.WritesJson()) {
-            QJsonObject line{{QStringLiteral("document"), document ? QJsonValue(*document) : QJsonValue()}};
+            QJsonObject line{{QStringLiteral("document"), flyer.Label}};
             if (options.Dump)
                 line.insert(QStringLiteral("record"), RecordToJson(record));
             if (options.Analysis)
@@ -91,13 +99,15 @@ int RunRender(const RenderOptions& options) {
 
         if (!options.OutputPath.isEmpty())
             pages.push_back({options.OutputPath, options.OutputPathFormat, record});
-        if (!options.OutputDir.isEmpty() && document) {
+        if (!options.CombinePath.isEmpty())
+            combined.push_back(record);
+        if (!options.OutputDir.isEmpty() && !flyer.OutName.isEmpty()) {
             QString suffix = options.DirFormat == PageFormat::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
-            QString out = QDir(options.OutputDir).filePath(QFileInfo(*document).completeBaseName() + suffix);
+            QString out = QDir(options.OutputDir).filePath(flyer.OutName + suffix);
             QString key = QFileInfo(out).absoluteFilePath();
             if (rendered.contains(key)) {
-                Complain(*document, "Not rendered: another document of this run already went to " +
-                                        out.toLocal8Bit().toStdString());
+                Complain(flyer.Label.toString(),
+                         "Not rendered: another flyer of this run already went to " + out.toLocal8Bit().toStdString());
                 exitCode = 1;
             } else {
                 rendered.insert(key);
@@ -105,21 +115,17 @@ int RunRender(const RenderOptions& options) {
             }
         }
         if (!options.SavePath.isEmpty())
-            tell(options.SavePath, WriteDocument(ToPath(options.SavePath), record, state));
+            tell(options.SavePath, WriteDocument(ToPath(options.SavePath), record, flyer.State));
         if (!options.SaveIniPath.isEmpty())
             tell(options.SaveIniPath, WriteSettings(record, ToPath(options.SaveIniPath)));
-    };
-
-    if (options.Documents.isEmpty()) {
-        doFlyer(nullptr);
-    } else {
-        for (const QString& document : options.Documents)
-            doFlyer(&document);
     }
     std::fflush(stdout);
     std::vector<WriteResult> written = ExportPages(pages, options.Dpi, flyerOwner);
     for (std::size_t i = 0; i < pages.size(); ++i)
         tell(pages[i].Path, written[i]);
+    if (!options.CombinePath.isEmpty())
+        tell(options.CombinePath, combined.empty() ? WriteResult::Refused(NoFlyerReason)
+                                                   : ExportCombinedPdf(options.CombinePath, combined, flyerOwner));
     std::fflush(stdout);
     return exitCode;
 }

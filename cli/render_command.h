@@ -24,13 +24,17 @@ struct RenderOptions {
     QString OutputDir;
     PageFormat DirFormat = PageFormat::Pdf;
     int Dpi = 150;
+    QString DataPath;    // --data: a listing sheet, one flyer a row
+    QString CombinePath; // --combine: every flyer as a page of one PDF
     QStringList Documents;
 
     // A JSON line per flyer: when a part is asked for, or when nothing is
     // written to files (then it says which documents were read).
     bool WritesJson() const;
     // Rendering and real font metrics need the GUI application.
-    bool NeedsFonts() const { return Sections || !OutputPath.isEmpty() || !OutputDir.isEmpty(); }
+    bool NeedsFonts() const {
+        return Sections || !OutputPath.isEmpty() || !OutputDir.isEmpty() || !CombinePath.isEmpty();
+    }
 };
 
 enum class ParseStatus { Ok, Help, UsageError };

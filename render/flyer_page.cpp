@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
 #include "render/qt_surface.h"
 
@@ -89,9 +90,21 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
 // The page's bytes are made in memory (a flyer's PDF or PNG is small next to
 // the image it is drawn from) and then replace the file in one step, as a
 // document is saved.
-WriteResult ReplaceWith(const QString& path, const QByteArray& bytes) {
+WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes) {
     return ReplaceFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void SetUpFlyerPdf(QPdfWriter& writer, const QString& title) {
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setResolution(1440); // one device unit per page unit
+    writer.setCreator(QStringLiteral("Porchlit 3.10"));
+    writer.setTitle(title);
+}
+
+QString PdfTitle(const FlyerRecord& record) {
+    std::string utf8 = AnsiToUtf8(Text(record.Location));
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
@@ -100,15 +113,12 @@ WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(1440); // one device unit per page unit
-        writer.setCreator(QStringLiteral("Porchlit"));
-        writer.setTitle(QStringLiteral("Comparative Financial Analysis"));
+        SetUpFlyerPdf(writer, PdfTitle(record));
         RenderToPagedDevice(writer, record, owner);
     }
     if (bytes.isEmpty())
         return WriteResult::Refused(PageNotMadeReason);
-    return ReplaceWith(path, bytes);
+    return ReplaceFileWith(path, bytes);
 }
 
 WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner) {
@@ -126,7 +136,7 @@ WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, F
     // Fast deflate: a few per cent larger, several times quicker than the default.
     if (!image.save(&buffer, "PNG", 80))
         return WriteResult::Refused(PageNotMadeReason);
-    return ReplaceWith(path, bytes);
+    return ReplaceFileWith(path, bytes);
 }
 
 WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {

@@ -13,6 +13,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPdfWriter;
 
 namespace porchlit {
 
@@ -58,6 +59,17 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
 // name and the result says why.
 WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
 WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
+
+// Replaces the file at path with bytes made in memory, all or nothing, as a
+// document is saved.
+WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes);
+
+// A PDF writer set up for flyers: US Letter without margins, one device unit
+// per page unit, our metadata.
+void SetUpFlyerPdf(QPdfWriter& writer, const QString& title);
+
+// A flyer's PDF is titled with the property's location.
+QString PdfTitle(const FlyerRecord& record);
 
 enum class PageFormat { Pdf, Png };
 WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);

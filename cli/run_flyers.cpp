@@ -1,0 +1,73 @@
+#include "cli/run_flyers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include "cli/listing_rows.h"
+#include "flyer/document.h"
+
+namespace porchlit {
+
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void Complain(const QString& where, std::string_view text) {
+    std::fprintf(stderr, "%s: %.*s\n", where.toLocal8Bit().constData(), static_cast<int>(text.size()), text.data());
+}
+
+bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& flyer) {
+    flyer.Label = document;
+    flyer.OutName = QFileInfo(document).completeBaseName();
+    flyer.Record = settings;
+    switch (LoadDocument(ToPath(document), flyer.Record, flyer.State)) {
+    case LoadResult::Ok:
+        return true;
+    case LoadResult::CannotOpen:
+        Complain(document, CannotOpenText);
+        return false;
+    case LoadResult::WrongSize:
+        Complain(document, WrongSizeText);
+        return false;
+    }
+    return false;
+}
+
+ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, std::vector<RunFlyer>& flyers) {
+    QFile file(sheetPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Complain(sheetPath, CannotOpenText);
+        return ListingStatus::BadRows;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Complain(sheetPath, CannotOpenText);
+        return ListingStatus::BadRows;
+    }
+    Listing listing = ReadListing(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base);
+    if (listing.HeaderError) {
+        Complain(QStringLiteral("porchlit-render: ") + sheetPath, *listing.HeaderError);
+        return ListingStatus::BadHeader;
+    }
+
+    ListingStatus status = ListingStatus::Ok;
+    QString sheetName = QFileInfo(sheetPath).completeBaseName();
+    for (ListingRow& row : listing.Rows) {
+        QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
+        if (!row.Flyer) {
+            Complain(where, row.Reason);
+            status = ListingStatus::BadRows;
+            continue;
+        }
+        RunFlyer& flyer = flyers.emplace_back();
+        flyer.Label = where;
+        flyer.OutName = row.Flyer->Name.empty() ? sheetName + QLatin1Char('-') + QString::number(row.Number)
+                                                : QString::fromStdString(row.Flyer->Name);
+        flyer.Record = row.Flyer->Record;
+    }
+    return status;
+}
+
+} // namespace porchlit

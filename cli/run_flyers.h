@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "flyer/flyer_record.h"
+
+namespace porchlit {
+
+// One flyer of a porchlit-render run and where it came from.
+struct RunFlyer {
+    QJsonValue Label; // "document" of its JSON line: the path, SHEET.csv:ROW, or null
+    QString OutName;  // its file's name in --output-dir, without the extension
+    FlyerRecord Record;
+    DocumentState State;
+};
+
+std::filesystem::path ToPath(const QString& path);
+
+// "WHERE: text" on stderr.
+void Complain(const QString& where, std::string_view text);
+
+// A document read over the settings; false, and said why, when it cannot be.
+[[nodiscard]] bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& flyer);
+
+enum class ListingStatus {
+    Ok,
+    BadRows,   // some rows, or the sheet itself, could not be used: the others are there
+    BadHeader, // a usage error: no flyer at all
+};
+
+// Appends a flyer for every good row of a listing sheet, each starting from
+// base. Bad rows are reported as SHEET:ROW: reason; a header that cannot be
+// used as "porchlit-render: SHEET: reason".
+[[nodiscard]] ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
+                                          std::vector<RunFlyer>& flyers);
+
+} // namespace porchlit

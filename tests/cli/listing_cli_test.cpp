@@ -1,0 +1,179 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "flyer/document.h"
+#include "flyer/settings.h"
+#include "render_cli_fixture.h"
+
+namespace porchlit {
+namespace {
+
+// A poppler tool's standard output (pdfinfo, pdftotext).
+QString ToolOutput(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ListingCli : public RenderCli {
+protected:
+    void WriteRecord(const QString& name, const FlyerRecord& record) const {
+        DocumentState state;
+        ASSERT_TRUE(WriteDocument(Path(name).toStdString(), record, state));
+    }
+
+    // A base unlike the defaults, so that what a row keeps can be seen.
+    FlyerRecord Base() const {
+        FlyerRecord record;
+        ReadSettings(record, Path("none.ini").toStdString());
+        SetText(record.SpecialAd, "Base ad\r\nsecond line");
+        SetText(record.Location, "Base Location");
+        record.Fonts[SlotTitle].Color = 0x0000FF;
+        record.IncludeDisclaimer = 0;
+        return record;
+    }
+
+    static QJsonObject WithoutDocument(QJsonObject line) {
+        line.remove("document");
+        return line;
+    }
+
+    static int PdfPages(const QString& pdf) {
+        for (const QString& line : ToolOutput("pdfinfo", {pdf}).split('\n'))
+            if (line.startsWith("Pages:"))
+                return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+};
+
+// Each row is the base with the row's cells typed over it: the same
+// records written as documents give the same JSON and the same pixels.
+TEST_F(ListingCli, RowsGiveTheFlyersOfTheSameRecordsAsDocuments) {
+    WriteRecord("base.plt", Base());
+    WriteFile("sheet.csv", "Name,Location,Price,TaxRate,FixedInterest,IncludeFHA,Realtor\r\n"
+                           "elm,\"12 Elm St, Ourtown\",\"$250,000\",1.1,6.5,0,\"Offered by: Ann\nAnn Realty\"\r\n"
+                           "oak,Caf\xC3\xA9 Row,180000,,,1,\r\n"
+                           "ash,,95000,,,,\r\n");
+    FlyerRecord elm = Base(), oak = Base(), ash = Base();
+    SetText(elm.Location, "12 Elm St, Ourtown");
+    SetText(elm.Price, "$250,000");
+    SetText(elm.TaxRate, "1.1");
+    SetText(elm.FixedInterest, "6.5");
+    elm.IncludeFHA = 0;
+    SetText(elm.Realtor, "Offered by: Ann\r\nAnn Realty");
+    SetText(oak.Location, "Caf\xE9 Row");
+    SetText(oak.Price, "180000");
+    oak.IncludeFHA = 1;
+    SetText(ash.Price, "95000");
+    WriteRecord("elm.plt", elm);
+    WriteRecord("oak.plt", oak);
+    WriteRecord("ash.plt", ash);
+
+    const QStringList parts{"--ini", "none.ini", "--dump", "--analysis", "--sections"};
+    Result rows = Run(parts + QStringList{"--data", "sheet.csv", "base.plt"});
+    Result documents = Run(parts + QStringList{"elm.plt", "oak.plt", "ash.plt"});
+    ASSERT_EQ(rows.ExitCode, 0) << rows.Err.toStdString();
+    ASSERT_EQ(documents.ExitCode, 0) << documents.Err.toStdString();
+    ASSERT_EQ(rows.Lines().size(), 3);
+    ASSERT_EQ(documents.Lines().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.Lines()[i]["document"].toString(), QStringLiteral("sheet.csv:%1").arg(i + 2));
+        EXPECT_EQ(WithoutDocument(rows.Lines()[i]), WithoutDocument(documents.Lines()[i])) << "row " << i + 2;
+    }
+
+    rows = Run({"--ini", "none.ini", "--data", "sheet.csv", "base.plt", "--output-dir", "rows", "--format", "png",
+                "--dpi", "100"});
+    documents = Run({"--ini", "none.ini", "--output-dir", "docs", "--format", "png", "--dpi", "100", "elm.plt",
+                     "oak.plt", "ash.plt"});
+    ASSERT_EQ(rows.ExitCode, 0) << rows.Err.toStdString();
+    ASSERT_EQ(documents.ExitCode, 0) << documents.Err.toStdString();
+    EXPECT_EQ(QDir(Path("rows")).entryList(QDir::Files), (QStringList{"ash.png", "elm.png", "oak.png"}));
+    for (const char* name : {"elm.png", "oak.png", "ash.png"}) {
+        QImage row(Path("rows/") + name), document(Path("docs/") + name);
+        ASSERT_FALSE(row.isNull()) << name;
+        EXPECT_EQ(row.convertToFormat(QImage::Format_RGB32), document.convertToFormat(QImage::Format_RGB32)) << name;
+    }
+}
+
+TEST_F(ListingCli, WithoutABaseRowsStartFromTheSettings) {
+    WriteFile("my.ini", "[Property]\r\nLocation=9 Elm Court\r\nPrice=1000\r\n");
+    WriteFile("sheet.csv", "Price,Location\n2000,\n");
+    Result r = Run({"--ini", "my.ini", "--data", "sheet.csv", "--dump"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    ASSERT_EQ(r.Lines().size(), 1);
+    QJsonObject record = r.Lines()[0]["record"].toObject();
+    EXPECT_EQ(record["Location"].toString(), "9 Elm Court");
+    EXPECT_EQ(record["Price"].toString(), "2000");
+}
+
+TEST_F(ListingCli, BadRowsAreReportedAndSkippedTheOthersDone) {
+    WriteFile("listings.csv", "Location,Price\n"
+                              "Elm,1\n"
+                              "Oak,1234567890123456\n"
+                              "Ash\n"
+                              "Fir,3\n");
+    Result r = Run({"--ini", "none.ini", "--data", "listings.csv", "--output-dir", "out"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "listings.csv:3: Price is too long: at most 15 characters\n"
+                     "listings.csv:4: the row has 1 cells, the header 2\n");
+    // No Name column: SHEET-ROW.
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"listings-2.pdf", "listings-5.pdf"}));
+}
+
+TEST_F(ListingCli, NamesNeverLeaveTheOutputDirectory) {
+    QDir().mkpath(Path("out/sub"));
+    WriteFile("sheet.csv", "Name\n../x\nsub/../../y\n..\nok\nok\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--output-dir", "out"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err.count('\n'), 4) << r.Err.toStdString();
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), (QStringList{"sheet.csv"}));
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"ok.pdf"}));
+    EXPECT_TRUE(QDir(Path("out/sub")).isEmpty());
+}
+
+TEST_F(ListingCli, AHeaderThatCannotBeUsedWritesNothing) {
+    WriteFile("sheet.csv", "Location,Colour\nElm,red\n");
+    for (const QStringList& output : {QStringList{"--output-dir", "out"}, QStringList{"--combine", "all.pdf"}}) {
+        Result r = Run(QStringList{"--ini", "none.ini", "--data", "sheet.csv"} + output);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_TRUE(r.Err.contains("sheet.csv: unknown column \"Colour\"")) << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.isEmpty());
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"sheet.csv"}));
+    }
+}
+
+TEST_F(ListingCli, CombineMakesOnePagePerFlyerInOrder) {
+    WriteFile("sheet.csv", "Location\nFirst Street\nSecond Street\n\"bad\"x\"\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--combine", "rows.pdf"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.startsWith("sheet.csv:4: ")) << r.Err.toStdString();
+    EXPECT_EQ(PdfPages(Path("rows.pdf")), 2);
+    QString text = ToolOutput("pdftotext", {Path("rows.pdf"), "-"});
+    EXPECT_TRUE(text.indexOf("First Street") >= 0 && text.indexOf("First Street") < text.indexOf("Second Street"));
+    QString info = ToolOutput("pdfinfo", {Path("rows.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Porchlit flyers\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit 3.10\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size: +612 x 792 pts"))) << info.toStdString();
+
+    FlyerRecord record = Base();
+    WriteRecord("a.plt", record);
+    WriteRecord("b.plt", record);
+    r = Run({"--ini", "none.ini", "--combine", "docs.pdf", "a.plt", "missing.plt", "b.plt", "a.plt"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "missing.plt: Cannot open file!\n");
+    EXPECT_EQ(PdfPages(Path("docs.pdf")), 3);
+
+    WriteFile("header-only.csv", "Location\n");
+    r = Run({"--ini", "none.ini", "--data", "header-only.csv", "--combine", "none.pdf"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_FALSE(QFile::exists(Path("none.pdf")));
+}
+
+} // namespace
+} // namespace porchlit
