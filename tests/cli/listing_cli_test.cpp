@@ -175,5 +175,21 @@ TEST_F(ListingCli, CombineMakesOnePagePerFlyerInOrder) {
     EXPECT_FALSE(QFile::exists(Path("none.pdf")));
 }
 
+TEST_F(ListingCli, EveryPdfIsTitledWithItsLocation) {
+    WriteFile("sheet.csv", "Name,Location\nelm,Caf\xC3\xA9 Row \xE2\x80\x94 North\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--output-dir", "out"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    r = Run({"--ini", "none.ini", "-o", "one.pdf"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    const std::pair<const char*, const char*> files[] = {{"out/elm.pdf", "Caf\u00E9 Row \u2014 North"},
+                                                         {"one.pdf", "123 Main Street, Ourtown"}};
+    for (const auto& [file, title] : files) {
+        QString info = ToolOutput("pdfinfo", {Path(file)});
+        EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(title) + "\n"))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit 3.10\n"))) << info.toStdString();
+    }
+}
+
 } // namespace
 } // namespace porchlit

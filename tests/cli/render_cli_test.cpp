@@ -129,6 +129,11 @@ TEST_F(RenderCli, UsageErrorsExitWithTwoAndTheUsage) {
         {"-o", "x.pdf", "a.plt", "a.plt"},
         {"--save", "x.plt", "a.plt", "a.plt"},
         {"--owner-name", QString::fromUtf8("Pat \u2713")},
+        {"--data", "s.csv", "a.plt", "a.plt"},
+        {"--data", "s.csv", "-o", "x.pdf"},
+        {"--data", "s.csv", "--save", "x.plt"},
+        {"--combine", "x.pdf"},
+        {"--combine", "x.pdf", "--output-dir", "out", "a.plt"},
     };
     for (const QStringList& args : cases) {
         Result r = Run(args);
