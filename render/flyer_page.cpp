@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
+#include "render/ansi_text.h"
 #include "render/qt_surface.h"
 
 namespace porchlit {
@@ -103,8 +103,7 @@ void SetUpFlyerPdf(QPdfWriter& writer, const QString& title) {
 }
 
 QString PdfTitle(const FlyerRecord& record) {
-    std::string utf8 = AnsiToUtf8(Text(record.Location));
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return FromAnsi(Text(record.Location));
 }
 
 WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
