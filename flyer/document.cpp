@@ -8,18 +8,6 @@
 #include "flyer/atomic_file.h"
 
 namespace porchlit {
-namespace {
-
-template <std::size_t N> void EndText(char (&field)[N]) {
-    field[N - 1] = '\0';
-}
-
-void RepairLoanFlag(std::uint16_t& flag, std::uint16_t fallback) {
-    if (flag != 0 && flag != 1)
-        flag = fallback;
-}
-
-} // namespace
 
 WriteResult WriteDocument(const std::filesystem::path& path, const FlyerRecord& record, DocumentState& state) {
     const RecordImage image = ToImage(record);
@@ -52,41 +40,14 @@ void ReadDocument(int fd, FlyerRecord& record, DocumentState& state) {
 }
 
 void RepairRecord(FlyerRecord& r) {
-    EndText(r.Realtor);
-    EndText(r.Location);
-    EndText(r.Price);
-    EndText(r.TaxRate);
-    EndText(r.InsuranceRate);
-    EndText(r.FixedInterest);
-    EndText(r.FixedClosingCost);
-    EndText(r.ARMInterest);
-    EndText(r.ARMClosingCost);
-    EndText(r.ARMQualifyingRate);
-    EndText(r.FHAInterest);
-    EndText(r.FHAClosingCost);
-    EndText(r.DownPayment1);
-    EndText(r.DownPayment2);
-    EndText(r.DownPayment3);
-    EndText(r.MortgageInsurance1);
-    EndText(r.MortgageInsurance2);
-    EndText(r.MortgageInsurance3);
-    EndText(r.MortgageInsuranceFHA);
-    EndText(r.FrontEndRatio1);
-    EndText(r.FrontEndRatio2);
-    EndText(r.FrontEndRatio3);
-    EndText(r.FrontEndRatioFHA);
-    EndText(r.FHAMortgageInsPremium);
-    EndText(r.SpecialAd);
-    // Only a damaged file has a face name without a NUL; cut it to 31 characters.
-    for (FontSpec& f : r.Fonts)
-        EndText(f.FaceName);
-
-    RepairLoanFlag(r.IncludeFixed, 1);
-    RepairLoanFlag(r.IncludeARM, 1);
-    RepairLoanFlag(r.IncludeFHA, 0);
-    RepairLoanFlag(r.Conventional1, 1);
-    RepairLoanFlag(r.Conventional2, 1);
-    RepairLoanFlag(r.Conventional3, 1);
+    for (const FieldInfo& f : RecordFields()) {
+        // Only a damaged file has a text without a NUL; cut it to fit.
+        if (f.Kind == FieldKind::Text || f.Kind == FieldKind::FaceName)
+            static_cast<char*>(FieldStorage(r, f))[f.Width - 1] = '\0';
+        std::uint16_t* flag = f.Kind == FieldKind::Flag ? &FieldFlag(r, f) : nullptr;
+        if (flag && f.RepairTo >= 0 && *flag != 0 && *flag != 1)
+            *flag = static_cast<std::uint16_t>(f.RepairTo);
+    }
 }
 
 LoadResult LoadDocument(const std::filesystem::path& path, FlyerRecord& record, DocumentState& state) {

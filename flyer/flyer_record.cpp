@@ -16,31 +16,62 @@ struct FieldDef {
     FieldKind Kind;
     FieldGroup Group;
     std::size_t MemberOffset; // offsetof in FlyerRecord (or in FontSpec for font fields)
+    std::string_view Default = {};
+    std::uint16_t DefaultFlag = 0;
+    int RepairTo = -1;
 };
 
-#define PL_TEXT(name, group)                                                                                           \
+// A text and its built-in default; a flag, its default and, for the loan
+// flags, what a damaged value (neither 0 nor 1) becomes on reading.
+#define PL_TEXT(name, group, def)                                                                                      \
     FieldDef {                                                                                                         \
-#name, sizeof(FlyerRecord::name), FieldKind::Text, FieldGroup::group, offsetof(FlyerRecord, name)              \
+#name, sizeof(FlyerRecord::name), FieldKind::Text, FieldGroup::group, offsetof(FlyerRecord, name), def         \
     }
-#define PL_FLAG(name, group)                                                                                           \
+#define PL_FLAG(name, group, def, repair)                                                                              \
     FieldDef {                                                                                                         \
-#name, 2, FieldKind::Flag, FieldGroup::group, offsetof(FlyerRecord, name)                                      \
+#name, 2, FieldKind::Flag, FieldGroup::group, offsetof(FlyerRecord, name), {}, def, repair                     \
     }
 
+// clang-format off
 constexpr std::array<FieldDef, 36> TopFields{{
-    PL_TEXT(Realtor, Property),          PL_TEXT(Location, Property),       PL_TEXT(Price, Property),
-    PL_TEXT(TaxRate, Property),          PL_TEXT(InsuranceRate, Property),  PL_TEXT(FixedInterest, Loan),
-    PL_TEXT(FixedClosingCost, Loan),     PL_TEXT(ARMInterest, Loan),        PL_TEXT(ARMClosingCost, Loan),
-    PL_TEXT(ARMQualifyingRate, Loan),    PL_TEXT(FHAInterest, Loan),        PL_TEXT(FHAClosingCost, Loan),
-    PL_TEXT(DownPayment1, Loan),         PL_TEXT(DownPayment2, Loan),       PL_TEXT(DownPayment3, Loan),
-    PL_TEXT(MortgageInsurance1, Loan),   PL_TEXT(MortgageInsurance2, Loan), PL_TEXT(MortgageInsurance3, Loan),
-    PL_TEXT(MortgageInsuranceFHA, Loan), PL_TEXT(FrontEndRatio1, Loan),     PL_TEXT(FrontEndRatio2, Loan),
-    PL_TEXT(FrontEndRatio3, Loan),       PL_TEXT(FrontEndRatioFHA, Loan),   PL_TEXT(FHAMortgageInsPremium, Loan),
-    PL_FLAG(IncludeFixed, Loan),         PL_FLAG(IncludeARM, Loan),         PL_FLAG(IncludeFHA, Loan),
-    PL_FLAG(Conventional1, Loan),        PL_FLAG(Conventional2, Loan),      PL_FLAG(Conventional3, Loan),
-    PL_FLAG(IncludeTitle, Include),      PL_FLAG(IncludeRealtor, Include),  PL_FLAG(IncludeDisclaimer, Include),
-    PL_FLAG(IncludeSpecial, Include),    PL_FLAG(IncludeFootnote, Include), PL_TEXT(SpecialAd, Special),
+    PL_TEXT(Realtor, Property, "Offered by:  R. E. Alty\r\nThe Real Estate Realty Company"),
+    PL_TEXT(Location, Property, "123 Main Street, Ourtown"),
+    PL_TEXT(Price, Property, "100000"),
+    PL_TEXT(TaxRate, Property, "1.25"),
+    PL_TEXT(InsuranceRate, Property, "0.3"),
+    PL_TEXT(FixedInterest, Loan, "7.0"),
+    PL_TEXT(FixedClosingCost, Loan, "4.0"),
+    PL_TEXT(ARMInterest, Loan, "4.5"),
+    PL_TEXT(ARMClosingCost, Loan, "4.0"),
+    PL_TEXT(ARMQualifyingRate, Loan, "6.0"),
+    PL_TEXT(FHAInterest, Loan, "7.0"),
+    PL_TEXT(FHAClosingCost, Loan, "1.5"),
+    PL_TEXT(DownPayment1, Loan, "5.0"),
+    PL_TEXT(DownPayment2, Loan, "10.0"),
+    PL_TEXT(DownPayment3, Loan, "20.0"),
+    PL_TEXT(MortgageInsurance1, Loan, "0.64"),
+    PL_TEXT(MortgageInsurance2, Loan, "0.5"),
+    PL_TEXT(MortgageInsurance3, Loan, "0"),
+    PL_TEXT(MortgageInsuranceFHA, Loan, "0.5"),
+    PL_TEXT(FrontEndRatio1, Loan, "29"),
+    PL_TEXT(FrontEndRatio2, Loan, "27"),
+    PL_TEXT(FrontEndRatio3, Loan, "25"),
+    PL_TEXT(FrontEndRatioFHA, Loan, "29"),
+    PL_TEXT(FHAMortgageInsPremium, Loan, "3.0"),
+    PL_FLAG(IncludeFixed, Loan, 1, 1),
+    PL_FLAG(IncludeARM, Loan, 1, 1),
+    PL_FLAG(IncludeFHA, Loan, 1, 0),
+    PL_FLAG(Conventional1, Loan, 1, 1),
+    PL_FLAG(Conventional2, Loan, 1, 1),
+    PL_FLAG(Conventional3, Loan, 1, 1),
+    PL_FLAG(IncludeTitle, Include, 1, -1), // include flags are never repaired
+    PL_FLAG(IncludeRealtor, Include, 1, -1),
+    PL_FLAG(IncludeDisclaimer, Include, 1, -1),
+    PL_FLAG(IncludeSpecial, Include, 1, -1),
+    PL_FLAG(IncludeFootnote, Include, 1, -1),
+    PL_TEXT(SpecialAd, Special, "Be sure to ask about our special loan program\r\nfor first time home buyers!"),
 }};
+// clang-format on
 
 constexpr std::array<FieldDef, 5> FontFields{{
     {"FaceName", 32, FieldKind::FaceName, FieldGroup::Fonts, offsetof(FontSpec, FaceName)},
@@ -53,6 +84,20 @@ constexpr std::array<FieldDef, 5> FontFields{{
 #undef PL_TEXT
 #undef PL_FLAG
 
+// "Discalimer" is the key as the settings file has always spelled it.
+constexpr std::array<FontSlotInfo, FontSlotCount> Slots{{
+    {"Title", "Arial", 24, StyleItalic},
+    {"Property", "Arial", 20, 0},
+    {"Realtor", "Times New Roman", 20, 0},
+    {"TableRowHeading", "Times New Roman", 12, StyleItalic},
+    {"TableColHeading", "Arial", 12, StyleItalic},
+    {"TableValue", "Arial", 14, 0},
+    {"Discalimer", "Times New Roman", 10, StyleItalic},
+    {"Banker", "Times New Roman", 14, 0},
+    {"Special", "Arial", 14, StyleBold | StyleItalic},
+    {"Footnote", "Times New Roman", 10, 0},
+}};
+
 constexpr std::size_t FieldCount = TopFields.size() + FontSlotCount * FontFields.size();
 
 struct Table {
@@ -64,14 +109,14 @@ constexpr Table BuildTable() {
     Table t;
     std::size_t at = 0, i = 0;
     for (const FieldDef& d : TopFields) {
-        t.Fields[i] = {d.Name, at, d.Width, d.Kind, d.Group, -1};
+        t.Fields[i] = {d.Name, at, d.Width, d.Kind, d.Group, -1, d.Default, d.DefaultFlag, d.RepairTo};
         t.MemberOffset[i] = d.MemberOffset;
         at += d.Width;
         ++i;
     }
     for (int slot = 0; slot < FontSlotCount; ++slot) {
         for (const FieldDef& d : FontFields) {
-            t.Fields[i] = {d.Name, at, d.Width, d.Kind, d.Group, slot};
+            t.Fields[i] = {d.Name, at, d.Width, d.Kind, d.Group, slot, {}, 0, -1};
             t.MemberOffset[i] = offsetof(FlyerRecord, Fonts) + sizeof(FontSpec) * slot + d.MemberOffset;
             at += d.Width;
             ++i;
@@ -108,6 +153,83 @@ static_assert(SlotTotal() == FontSpecSize);
 static_assert(TheTable.Fields[36].Offset == FontsGroup.Offset);
 static_assert(TheTable.Fields[35].Offset == SpecialGroup.Offset);
 
+constexpr std::size_t FieldIndex(std::string_view name) {
+    for (std::size_t i = 0; i < TopFields.size(); ++i)
+        if (TheTable.Fields[i].Name == name)
+            return i;
+    return FieldCount;
+}
+
+struct KeyDef {
+    std::string_view Section, Key, Field;
+    bool LineBreaks = false;
+    bool Stored = true;
+};
+
+// The order in which Save Ini File writes the keys (after [Fonts]); the
+// loan texts are not in the record's order.
+constexpr KeyDef KeyDefs[] = {
+    {"Include", "Title", "IncludeTitle"},
+    {"Include", "Realtor", "IncludeRealtor"},
+    {"Include", "Discalimer", "IncludeDisclaimer"},
+    {"Include", "Special", "IncludeSpecial"},
+    {"Include", "Footnote", "IncludeFootnote"},
+    {"Property", "Location", "Location"},
+    {"Property", "Price", "Price"},
+    {"Property", "TaxRate", "TaxRate"},
+    {"Property", "InsuranceRate", "InsuranceRate"},
+    {"Property", "Realtor", "Realtor", true},
+    {"Loan", "IncludeFixed", "IncludeFixed"},
+    {"Loan", "IncludeARM", "IncludeARM"},
+    {"Loan", "IncludeFHA", "IncludeFHA"},
+    {"Loan", "Conventional1", "Conventional1"},
+    {"Loan", "Conventional2", "Conventional2"},
+    {"Loan", "Conventional3", "Conventional3"},
+    {"Loan", "FixedInterest", "FixedInterest"},
+    {"Loan", "ARMInterest", "ARMInterest"},
+    {"Loan", "FHAInterest", "FHAInterest"},
+    {"Loan", "FixedClosingCost", "FixedClosingCost"},
+    {"Loan", "ARMClosingCost", "ARMClosingCost"},
+    {"Loan", "FHAClosingCost", "FHAClosingCost"},
+    {"Loan", "ARMQualifyingRate", "ARMQualifyingRate"},
+    {"Loan", "DownPayment1", "DownPayment1"},
+    {"Loan", "DownPayment2", "DownPayment2"},
+    {"Loan", "DownPayment3", "DownPayment3"},
+    {"Loan", "MortgageInsurance1", "MortgageInsurance1"},
+    {"Loan", "MortgageInsurance2", "MortgageInsurance2"},
+    {"Loan", "MortgageInsurance3", "MortgageInsurance3"},
+    {"Loan", "MortgageInsuranceFHA", "MortgageInsuranceFHA"},
+    {"Loan", "FrontEndRatio1", "FrontEndRatio1"},
+    {"Loan", "FrontEndRatio2", "FrontEndRatio2"},
+    {"Loan", "FrontEndRatio3", "FrontEndRatio3"},
+    {"Loan", "FrontEndRatioFHA", "FrontEndRatioFHA"},
+    {"Loan", "FHAMortgageInsPremium", "FHAMortgageInsPremium"},
+    {"Special", "Ad", "SpecialAd", true, false},
+};
+
+// Every top-level field has exactly one key.
+constexpr bool EachFieldOnce() {
+    if (std::size(KeyDefs) != TopFields.size())
+        return false;
+    std::array<int, TopFields.size()> seen{};
+    for (const KeyDef& k : KeyDefs) {
+        const std::size_t i = FieldIndex(k.Field);
+        if (i == FieldCount || seen[i]++ != 0)
+            return false;
+    }
+    return true;
+}
+static_assert(EachFieldOnce(), "every field of the record has one settings key");
+
+constexpr std::array<SettingsKey, std::size(KeyDefs)> BuildKeys() {
+    std::array<SettingsKey, std::size(KeyDefs)> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {KeyDefs[i].Section, KeyDefs[i].Key, FieldIndex(KeyDefs[i].Field), KeyDefs[i].LineBreaks,
+                   KeyDefs[i].Stored};
+    return keys;
+}
+constexpr auto TheKeys = BuildKeys();
+
 // The table row of a field: by address for the table's own entries, else by
 // image offset (a copy of an entry is as good as the entry).
 std::size_t IndexOf(const FieldInfo& field) {
@@ -118,26 +240,6 @@ std::size_t IndexOf(const FieldInfo& field) {
     const auto* at = std::lower_bound(begin, end, field.Offset,
                                       [](const FieldInfo& f, std::size_t offset) { return f.Offset < offset; });
     return at != end && at->Offset == field.Offset ? static_cast<std::size_t>(at - begin) : 0;
-}
-
-void PutLE(std::uint8_t* out, std::uint64_t v, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i)
-        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint64_t GetLE(const std::uint8_t* in, std::size_t width) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    return v;
-}
-
-void SetFont(FontSpec& f, const char* face, std::int16_t size, std::uint16_t style) {
-    SetText(f.FaceName, face);
-    f.Color = 0;
-    f.PointSize = size;
-    f.Style = style;
-    f.CharSet = 0;
 }
 
 } // namespace
@@ -154,138 +256,51 @@ const void* FieldStorage(const FlyerRecord& record, const FieldInfo& field) {
     return reinterpret_cast<const unsigned char*>(&record) + TheTable.MemberOffset[IndexOf(field)];
 }
 
-RecordImage ToImage(const FlyerRecord& record) {
-    RecordImage image{};
-    const auto* base = reinterpret_cast<const unsigned char*>(&record);
-    for (std::size_t i = 0; i < FieldCount; ++i) {
-        const FieldInfo& f = TheTable.Fields[i];
-        const unsigned char* src = base + TheTable.MemberOffset[i];
-        std::uint8_t* out = image.data() + f.Offset;
-        switch (f.Kind) {
-        case FieldKind::Text:
-        case FieldKind::FaceName:
-            std::memcpy(out, src, f.Width);
-            break;
-        case FieldKind::Flag:
-        case FieldKind::Word: {
-            std::uint16_t v;
-            std::memcpy(&v, src, 2);
-            PutLE(out, v, 2);
-            break;
-        }
-        case FieldKind::Int16: {
-            std::int16_t v;
-            std::memcpy(&v, src, 2);
-            PutLE(out, static_cast<std::uint16_t>(v), 2);
-            break;
-        }
-        case FieldKind::Color: {
-            std::uint32_t v;
-            std::memcpy(&v, src, 4);
-            PutLE(out, v, 4);
-            break;
-        }
-        case FieldKind::Byte:
-            out[0] = *src;
-            break;
-        }
-    }
-    return image;
+std::span<const FontSlotInfo> FontSlots() {
+    return Slots;
 }
 
-FlyerRecord FromImage(std::span<const std::uint8_t, RecordSize> image) {
-    FlyerRecord record{};
-    auto* base = reinterpret_cast<unsigned char*>(&record);
-    for (std::size_t i = 0; i < FieldCount; ++i) {
-        const FieldInfo& f = TheTable.Fields[i];
-        unsigned char* dst = base + TheTable.MemberOffset[i];
-        const std::uint8_t* in = image.data() + f.Offset;
-        switch (f.Kind) {
-        case FieldKind::Text:
-        case FieldKind::FaceName:
-            std::memcpy(dst, in, f.Width);
-            break;
-        case FieldKind::Flag:
-        case FieldKind::Word: {
-            auto v = static_cast<std::uint16_t>(GetLE(in, 2));
-            std::memcpy(dst, &v, 2);
-            break;
-        }
-        case FieldKind::Int16: {
-            auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(GetLE(in, 2)));
-            std::memcpy(dst, &v, 2);
-            break;
-        }
-        case FieldKind::Color: {
-            auto v = static_cast<std::uint32_t>(GetLE(in, 4));
-            std::memcpy(dst, &v, 4);
-            break;
-        }
-        case FieldKind::Byte:
-            *dst = in[0];
-            break;
-        }
-    }
-    return record;
+std::span<const SettingsKey> SettingsKeys() {
+    return TheKeys;
 }
 
-std::array<std::uint8_t, RecordSize> GroupBytes(const FlyerRecord& record, GroupInfo group) {
-    RecordImage image = ToImage(record);
-    std::array<std::uint8_t, RecordSize> out{};
-    std::memcpy(out.data(), image.data() + group.Offset, group.Size);
-    return out;
+std::string_view FieldText(const FlyerRecord& record, const FieldInfo& field) {
+    const char* p = static_cast<const char*>(FieldStorage(record, field));
+    std::size_t n = 0;
+    while (n < field.Width && p[n] != '\0')
+        ++n;
+    return {p, n};
 }
 
-bool GroupEqual(const FlyerRecord& a, const FlyerRecord& b, GroupInfo group) {
-    RecordImage ia = ToImage(a), ib = ToImage(b);
-    return std::memcmp(ia.data() + group.Offset, ib.data() + group.Offset, group.Size) == 0;
+void SetFieldText(FlyerRecord& record, const FieldInfo& field, std::string_view text) {
+    char* p = static_cast<char*>(FieldStorage(record, field));
+    const std::size_t n = std::min(text.size(), field.Width - 1);
+    std::memcpy(p, text.data(), n);
+    std::memset(p + n, 0, field.Width - n);
 }
 
-bool FontEqual(const FontSpec& a, const FontSpec& b) {
-    return std::memcmp(a.FaceName, b.FaceName, sizeof a.FaceName) == 0 && a.Color == b.Color &&
-           a.PointSize == b.PointSize && a.Style == b.Style && a.CharSet == b.CharSet;
+std::uint16_t& FieldFlag(FlyerRecord& record, const FieldInfo& field) {
+    return *static_cast<std::uint16_t*>(FieldStorage(record, field));
+}
+
+std::uint16_t FieldFlag(const FlyerRecord& record, const FieldInfo& field) {
+    return *static_cast<const std::uint16_t*>(FieldStorage(record, field));
 }
 
 FlyerRecord BuiltinDefaults() {
     FlyerRecord r{};
-    SetText(r.Realtor, "Offered by:  R. E. Alty\r\nThe Real Estate Realty Company");
-    SetText(r.Location, "123 Main Street, Ourtown");
-    SetText(r.Price, "100000");
-    SetText(r.TaxRate, "1.25");
-    SetText(r.InsuranceRate, "0.3");
-    SetText(r.FixedInterest, "7.0");
-    SetText(r.FixedClosingCost, "4.0");
-    SetText(r.ARMInterest, "4.5");
-    SetText(r.ARMClosingCost, "4.0");
-    SetText(r.ARMQualifyingRate, "6.0");
-    SetText(r.FHAInterest, "7.0");
-    SetText(r.FHAClosingCost, "1.5");
-    SetText(r.DownPayment1, "5.0");
-    SetText(r.DownPayment2, "10.0");
-    SetText(r.DownPayment3, "20.0");
-    SetText(r.MortgageInsurance1, "0.64");
-    SetText(r.MortgageInsurance2, "0.5");
-    SetText(r.MortgageInsurance3, "0");
-    SetText(r.MortgageInsuranceFHA, "0.5");
-    SetText(r.FrontEndRatio1, "29");
-    SetText(r.FrontEndRatio2, "27");
-    SetText(r.FrontEndRatio3, "25");
-    SetText(r.FrontEndRatioFHA, "29");
-    SetText(r.FHAMortgageInsPremium, "3.0");
-    r.IncludeFixed = r.IncludeARM = r.IncludeFHA = 1;
-    r.Conventional1 = r.Conventional2 = r.Conventional3 = 1;
-    r.IncludeTitle = r.IncludeRealtor = r.IncludeDisclaimer = r.IncludeSpecial = r.IncludeFootnote = 1;
-    SetText(r.SpecialAd, "Be sure to ask about our special loan program\r\nfor first time home buyers!");
-    SetFont(r.Fonts[SlotTitle], "Arial", 24, StyleItalic);
-    SetFont(r.Fonts[SlotProperty], "Arial", 20, 0);
-    SetFont(r.Fonts[SlotRealtor], "Times New Roman", 20, 0);
-    SetFont(r.Fonts[SlotTableRowHeading], "Times New Roman", 12, StyleItalic);
-    SetFont(r.Fonts[SlotTableColHeading], "Arial", 12, StyleItalic);
-    SetFont(r.Fonts[SlotTableValue], "Arial", 14, 0);
-    SetFont(r.Fonts[SlotDisclaimer], "Times New Roman", 10, StyleItalic);
-    SetFont(r.Fonts[SlotBanker], "Times New Roman", 14, 0);
-    SetFont(r.Fonts[SlotSpecial], "Arial", 14, StyleBold | StyleItalic);
-    SetFont(r.Fonts[SlotFootnote], "Times New Roman", 10, 0);
+    for (const FieldInfo& f : RecordFields()) {
+        if (f.Kind == FieldKind::Text)
+            SetFieldText(r, f, f.Default);
+        else if (f.Kind == FieldKind::Flag)
+            FieldFlag(r, f) = f.DefaultFlag;
+    }
+    for (int slot = 0; slot < FontSlotCount; ++slot) {
+        FontSpec& font = r.Fonts[slot];
+        SetText(font.FaceName, Slots[slot].Face);
+        font.PointSize = Slots[slot].PointSize;
+        font.Style = Slots[slot].Style;
+    }
     return r;
 }
 

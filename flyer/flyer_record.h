@@ -114,12 +114,44 @@ struct FieldInfo {
     std::size_t Width;     // bytes in the image
     FieldKind Kind;
     FieldGroup Group;
-    int Slot; // font slot for font fields, -1 otherwise
+    int Slot;                  // font slot for font fields, -1 otherwise
+    std::string_view Default;  // texts: the built-in default (font fields: see FontSlots)
+    std::uint16_t DefaultFlag; // flags: the built-in default
+    int RepairTo;              // flags a read document must hold as 0 or 1: what any other value becomes; else -1
 };
 
 // The 36 top-level fields followed by the 50 font sub-fields (slot by slot),
-// in image order.
+// in image order. This table is the one list of the record's fields: the
+// defaults, the repairs on reading, the settings keys and the names the
+// renderer prints all come from it.
 std::span<const FieldInfo> RecordFields();
+
+// Each font slot's key in the settings file's [Fonts] and its built-in
+// default (colour and character set 0).
+struct FontSlotInfo {
+    std::string_view Key;
+    std::string_view Face;
+    std::int16_t PointSize;
+    std::uint16_t Style;
+};
+std::span<const FontSlotInfo> FontSlots();
+
+// The settings file's keys other than the fonts, in the order they are
+// written: each names its field's row in RecordFields().
+struct SettingsKey {
+    std::string_view Section, Key;
+    std::size_t Field;
+    bool LineBreaks; // a line break is stored as backslash-n
+    bool Stored;     // written by Save Ini File ([Special] is only read)
+};
+std::span<const SettingsKey> SettingsKeys();
+
+// A field's text up to its NUL (never past its width), and setting it as
+// SetText does.
+std::string_view FieldText(const FlyerRecord& record, const FieldInfo& field);
+void SetFieldText(FlyerRecord& record, const FieldInfo& field, std::string_view text);
+std::uint16_t& FieldFlag(FlyerRecord& record, const FieldInfo& field);
+std::uint16_t FieldFlag(const FlyerRecord& record, const FieldInfo& field);
 
 // Pointer to a field's storage in the in-memory record.
 void* FieldStorage(FlyerRecord& record, const FieldInfo& field);

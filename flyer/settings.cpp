@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "flyer/profile.h"
 
@@ -15,87 +16,44 @@ namespace {
 constexpr std::string_view FileName = "PORCHLIT.INI";
 constexpr std::size_t ScratchSize = 256; // font and flag values are read through it
 
-struct FontKey {
-    std::string_view Key;
-    std::string_view Default;
+// What Save Ini File writes for a font: face, size, style and colour.
+std::string FontValue(const FontSpec& f) {
+    std::string value(Text(f.FaceName));
+    value.append(",").append(std::to_string(f.PointSize));
+    value.append(",").append(std::to_string(static_cast<std::int16_t>(f.Style)));
+    value.append(",").append(std::to_string(static_cast<std::int32_t>(f.Color)));
+    return value;
+}
+
+// What Save Ini File writes for a key's field. Only exactly 1 is "yes" for
+// the loan flags, any value but 0 for the include flags.
+std::string StoredValue(const FlyerRecord& record, const SettingsKey& key) {
+    const FieldInfo& f = RecordFields()[key.Field];
+    if (f.Kind == FieldKind::Flag) {
+        const std::uint16_t flag = FieldFlag(record, f);
+        return (f.Group == FieldGroup::Loan ? flag == 1 : flag != 0) ? "yes" : "no";
+    }
+    return key.LineBreaks ? EncodeLineBreaks(FieldText(record, f)) : std::string(FieldText(record, f));
+}
+
+// A key the file does not have reads as the built-in default would be stored.
+struct StoredDefaults {
+    std::array<std::string, FontSlotCount> Fonts;
+    std::vector<std::string> Keys;
 };
 
-constexpr std::array<FontKey, FontSlotCount> FontKeys{{
-    {"Title", "Arial,24,2,0"},
-    {"Property", "Arial,20,0,0"},
-    {"Realtor", "Times New Roman,20,0,0"},
-    {"TableRowHeading", "Times New Roman,12,2,0"},
-    {"TableColHeading", "Arial,12,2,0"},
-    {"TableValue", "Arial,14,0,0"},
-    {"Discalimer", "Times New Roman,10,2,0"},
-    {"Banker", "Times New Roman,14,0,0"},
-    {"Special", "Arial,14,3,0"},
-    {"Footnote", "Times New Roman,10,0,0"},
-}};
-
-struct FlagKey {
-    std::string_view Key;
-    std::uint16_t FlyerRecord::*Field;
-};
-
-constexpr std::array<FlagKey, 5> IncludeKeys{{
-    {"Title", &FlyerRecord::IncludeTitle},
-    {"Realtor", &FlyerRecord::IncludeRealtor},
-    {"Discalimer", &FlyerRecord::IncludeDisclaimer},
-    {"Special", &FlyerRecord::IncludeSpecial},
-    {"Footnote", &FlyerRecord::IncludeFootnote},
-}};
-
-constexpr std::array<FlagKey, 6> LoanFlagKeys{{
-    {"IncludeFixed", &FlyerRecord::IncludeFixed},
-    {"IncludeARM", &FlyerRecord::IncludeARM},
-    {"IncludeFHA", &FlyerRecord::IncludeFHA},
-    {"Conventional1", &FlyerRecord::Conventional1},
-    {"Conventional2", &FlyerRecord::Conventional2},
-    {"Conventional3", &FlyerRecord::Conventional3},
-}};
-
-using NumberField = char (FlyerRecord::*)[16];
-
-struct TextKey {
-    std::string_view Key;
-    NumberField Field;
-    std::string_view Default;
-};
-
-constexpr std::string_view LocationDefault = "123 Main Street, Ourtown";
-constexpr std::array<TextKey, 3> PropertyNumberKeys{{
-    {"Price", &FlyerRecord::Price, "100000"},
-    {"TaxRate", &FlyerRecord::TaxRate, "1.25"},
-    {"InsuranceRate", &FlyerRecord::InsuranceRate, "0.3"},
-}};
-constexpr std::string_view RealtorDefault = "Offered by:  R. E. Alty\\nThe Real Estate Realty Company";
-
-// The loan texts in the file's order, which is not the record's.
-constexpr std::array<TextKey, 19> LoanTextKeys{{
-    {"FixedInterest", &FlyerRecord::FixedInterest, "7.0"},
-    {"ARMInterest", &FlyerRecord::ARMInterest, "4.5"},
-    {"FHAInterest", &FlyerRecord::FHAInterest, "7.0"},
-    {"FixedClosingCost", &FlyerRecord::FixedClosingCost, "4.0"},
-    {"ARMClosingCost", &FlyerRecord::ARMClosingCost, "4.0"},
-    {"FHAClosingCost", &FlyerRecord::FHAClosingCost, "1.5"},
-    {"ARMQualifyingRate", &FlyerRecord::ARMQualifyingRate, "6.0"},
-    {"DownPayment1", &FlyerRecord::DownPayment1, "5.0"},
-    {"DownPayment2", &FlyerRecord::DownPayment2, "10.0"},
-    {"DownPayment3", &FlyerRecord::DownPayment3, "20.0"},
-    {"MortgageInsurance1", &FlyerRecord::MortgageInsurance1, "0.64"},
-    {"MortgageInsurance2", &FlyerRecord::MortgageInsurance2, "0.5"},
-    {"MortgageInsurance3", &FlyerRecord::MortgageInsurance3, "0"},
-    {"MortgageInsuranceFHA", &FlyerRecord::MortgageInsuranceFHA, "0.5"},
-    {"FrontEndRatio1", &FlyerRecord::FrontEndRatio1, "29"},
-    {"FrontEndRatio2", &FlyerRecord::FrontEndRatio2, "27"},
-    {"FrontEndRatio3", &FlyerRecord::FrontEndRatio3, "25"},
-    {"FrontEndRatioFHA", &FlyerRecord::FrontEndRatioFHA, "29"},
-    {"FHAMortgageInsPremium", &FlyerRecord::FHAMortgageInsPremium, "3.0"},
-}};
-
-constexpr std::string_view SpecialAdDefault =
-    "Be sure to ask about our special loan program\\nfor first time home buyers!";
+const StoredDefaults& Defaults() {
+    static const StoredDefaults defaults = [] {
+        const FlyerRecord r = BuiltinDefaults();
+        StoredDefaults d;
+        for (int slot = 0; slot < FontSlotCount; ++slot)
+            d.Fonts[slot] = FontValue(r.Fonts[slot]);
+        for (const SettingsKey& k : SettingsKeys())
+            d.Keys.push_back(StoredValue(r, k));
+        return d;
+    }();
+    return defaults;
+}
 
 // Reads a decimal integer the way atol does: leading white space and one
 // sign allowed, stops at the first non-digit, 0 without digits. Wraps modulo
@@ -113,14 +71,8 @@ std::uint32_t ReadInteger(std::string_view s) {
     return negative ? 0u - v : v;
 }
 
-template <std::size_t N>
-void ReadText(const IniFile& ini, std::string_view section, std::string_view key, std::string_view def,
-              char (&field)[N]) {
-    SetText(field, ini.GetString(section, key, def, N));
-}
-
-void ReadFont(const IniFile& ini, const FontKey& key, FontSpec& font) {
-    const std::string value = ini.GetString("Fonts", key.Key, key.Default, ScratchSize);
+void ReadFont(const IniFile& ini, std::string_view key, std::string_view def, FontSpec& font) {
+    const std::string value = ini.GetString("Fonts", key, def, ScratchSize);
     std::array<std::string_view, 4> items{};
     std::size_t count = 0;
     std::string_view rest = value;
@@ -138,8 +90,8 @@ void ReadFont(const IniFile& ini, const FontKey& key, FontSpec& font) {
     font.CharSet = 0;
 }
 
-std::uint16_t ReadFlag(const IniFile& ini, std::string_view section, std::string_view key) {
-    const std::string value = ini.GetString(section, key, "yes", ScratchSize);
+std::uint16_t ReadFlag(const IniFile& ini, std::string_view section, std::string_view key, std::string_view def) {
+    const std::string value = ini.GetString(section, key, def, ScratchSize);
     const bool no = value.size() == 2 && (value[0] | 0x20) == 'n' && (value[1] | 0x20) == 'o';
     return no ? 0 : 1;
 }
@@ -165,26 +117,21 @@ void ReadSettings(FlyerRecord& record, const std::filesystem::path& path) {
 void ReadSettings(FlyerRecord& record, const IniFile& ini) {
     // Every text and flag starts from zero bytes; the fonts are set whole below.
     record = FlyerRecord{};
-
+    const StoredDefaults& defaults = Defaults();
     for (int slot = 0; slot < FontSlotCount; ++slot)
-        ReadFont(ini, FontKeys[slot], record.Fonts[slot]);
+        ReadFont(ini, FontSlots()[slot].Key, defaults.Fonts[slot], record.Fonts[slot]);
 
-    for (const FlagKey& k : IncludeKeys)
-        record.*k.Field = ReadFlag(ini, "Include", k.Key);
-
-    ReadText(ini, "Property", "Location", LocationDefault, record.Location);
-    for (const TextKey& k : PropertyNumberKeys)
-        ReadText(ini, "Property", k.Key, k.Default, record.*k.Field);
-    ReadText(ini, "Property", "Realtor", RealtorDefault, record.Realtor);
-    DecodeLineBreaks(record.Realtor);
-
-    for (const FlagKey& k : LoanFlagKeys)
-        record.*k.Field = ReadFlag(ini, "Loan", k.Key);
-    for (const TextKey& k : LoanTextKeys)
-        ReadText(ini, "Loan", k.Key, k.Default, record.*k.Field);
-
-    ReadText(ini, "Special", "Ad", SpecialAdDefault, record.SpecialAd);
-    DecodeLineBreaks(record.SpecialAd);
+    const std::span<const SettingsKey> keys = SettingsKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const SettingsKey& k = keys[i];
+        const FieldInfo& f = RecordFields()[k.Field];
+        if (f.Kind == FieldKind::Flag) {
+            FieldFlag(record, f) = ReadFlag(ini, k.Section, k.Key, defaults.Keys[i]);
+            continue;
+        }
+        std::string text = ini.GetString(k.Section, k.Key, defaults.Keys[i], f.Width);
+        SetFieldText(record, f, k.LineBreaks ? DecodeLineBreaks(text) : text);
+    }
 }
 
 WriteResult WriteSettings(const FlyerRecord& record) {
@@ -200,27 +147,11 @@ WriteResult WriteSettings(const FlyerRecord& record, const std::filesystem::path
 }
 
 void WriteSettings(const FlyerRecord& record, IniFile& ini) {
-    for (int slot = 0; slot < FontSlotCount; ++slot) {
-        const FontSpec& f = record.Fonts[slot];
-        std::string value(Text(f.FaceName));
-        value.append(",").append(std::to_string(f.PointSize));
-        value.append(",").append(std::to_string(static_cast<std::int16_t>(f.Style)));
-        value.append(",").append(std::to_string(static_cast<std::int32_t>(f.Color)));
-        ini.SetString("Fonts", FontKeys[slot].Key, value);
-    }
-    for (const FlagKey& k : IncludeKeys)
-        ini.SetString("Include", k.Key, record.*k.Field != 0 ? "yes" : "no");
-
-    ini.SetString("Property", "Location", Text(record.Location));
-    for (const TextKey& k : PropertyNumberKeys)
-        ini.SetString("Property", k.Key, Text(record.*k.Field));
-    ini.SetString("Property", "Realtor", EncodeLineBreaks(Text(record.Realtor)));
-
-    // Only exactly 1 is "yes" for the loan flags, unlike the include flags.
-    for (const FlagKey& k : LoanFlagKeys)
-        ini.SetString("Loan", k.Key, record.*k.Field == 1 ? "yes" : "no");
-    for (const TextKey& k : LoanTextKeys)
-        ini.SetString("Loan", k.Key, Text(record.*k.Field));
+    for (int slot = 0; slot < FontSlotCount; ++slot)
+        ini.SetString("Fonts", FontSlots()[slot].Key, FontValue(record.Fonts[slot]));
+    for (const SettingsKey& k : SettingsKeys())
+        if (k.Stored)
+            ini.SetString(k.Section, k.Key, StoredValue(record, k));
 }
 
 void DecodeLineBreaks(char* text) {
