@@ -14,6 +14,108 @@
 namespace porchlit {
 namespace {
 
+struct Expected {
+    LoanKind Kind;
+    std::optional<int> Level;
+    std::string GroupHeading;
+    std::string SubHeading;
+    std::string Cash;
+    std::string Total;
+    std::string Income;
+};
+
+// ---- the formulas once more, written out by hand ---------------------------
+// An independent model of the analysis for the default record's figures:
+// every operation in the order the formulas give it, so that its results
+// must match the program's to the last bit.
+
+double ModelPayment(double principal, double rate) {
+    double power[9]; // v^1, v^2, v^4, ..., v^256, each square rounded to double
+    power[0] = 1 / (1 + rate);
+    for (int i = 1; i < 9; ++i)
+        power[i] = power[i - 1] * power[i - 1];
+    const double v360 = ((power[3] * power[5]) * power[6]) * power[8]; // 8 + 32 + 64 + 256
+    return (principal * rate) / (1 - v360);
+}
+
+struct Figures {
+    double Cash, Total, Income;
+};
+
+struct Property {
+    double Price, TaxRate, InsuranceRate;
+};
+
+// A fixed-rate column (qualifying 0) or an ARM column; every rate in percent as typed.
+Figures ModelConventional(Property p, double closing, double interest, double qualifying, double down, double mi,
+                          double ratio) {
+    const double loan = (1 - down * 0.01) * p.Price;
+    const double cash = closing * 0.01 * loan + (p.Price - loan);
+    const double tax = p.TaxRate * (0.01 * p.Price) / 12;
+    const double insurance = p.InsuranceRate * (loan * 0.01) / 12;
+    const double mortgageInsurance = mi * 0.01 * loan / 12;
+    const double others = (tax + insurance) + mortgageInsurance;
+    const double total = others + ModelPayment(loan, interest * 0.01 / 12);
+    const double judged = qualifying > 0 ? others + ModelPayment(loan, qualifying * 0.01 / 12) : total;
+    return {cash, total, judged / (ratio * 0.01)};
+}
+
+// The FHA column on the 0.95 formula (prices up to 125000), with the
+// closing allowance looked up by hand.
+Figures ModelFha(Property p, double allowance, double closing, double interest, double mi, double premium,
+                 double ratio) {
+    const double acquisition = allowance + p.Price;
+    const double base = 50 * std::trunc((0.95 * acquisition + 500) / 50);
+    const double cash = ((closing * base) * 0.01 + acquisition) - base;
+    const double loan = (premium * 0.01 + 1) * base;
+    const double tax = p.TaxRate * (0.01 * p.Price) / 12;
+    const double insurance = p.InsuranceRate * (loan * 0.01) / 12;
+    const double mortgageInsurance = mi * (loan * 0.01) / 12;
+    const double total = ((tax + insurance) + mortgageInsurance) + ModelPayment(loan, interest * 0.01 / 12);
+    return {cash, total, total / (ratio * 0.01)};
+}
+
+// The default record: price 100000, tax 1.25, insurance 0.3; fixed 7.0 with
+// closing 4.0; ARM 4.5 with closing 4.0, qualifying at 6.0; levels of 5.0,
+// 10.0 and 20.0 down with mortgage insurance 0.64, 0.5 and 0 and ratios 29,
+// 27 and 25; FHA 7.0 with closing 1.5, mortgage insurance 0.5, premium 3.0
+// and ratio 29. The FHA allowance: 100000 is in the 100-104 thousand band, 1860.
+constexpr Property DefaultProperty{100000, 1.25, 0.3};
+const double Down[3] = {5.0, 10.0, 20.0}, Mi[3] = {0.64, 0.5, 0}, Ratio[3] = {29, 27, 25};
+
+std::vector<Figures> DefaultFigures() {
+    std::vector<Figures> f;
+    for (int n = 0; n < 3; ++n)
+        f.push_back(ModelConventional(DefaultProperty, 4.0, 7.0, 0, Down[n], Mi[n], Ratio[n]));
+    for (int n = 0; n < 3; ++n)
+        f.push_back(ModelConventional(DefaultProperty, 4.0, 4.5, 6.0, Down[n], Mi[n], Ratio[n]));
+    f.push_back(ModelFha(DefaultProperty, 1860, 1.5, 7.0, 0.5, 3.0, 29));
+    return f;
+}
+
+std::string Shown(const std::optional<double>& figure) {
+    return figure ? FormatMoney(*figure) : std::string("(none)");
+}
+
+// Flattens the analysis into one row per column, in drawing order.
+void ExpectColumns(const LoanAnalysis& a, const std::vector<Expected>& rows) {
+    std::size_t i = 0;
+    for (const AnalysisGroup& g : a.Groups)
+        for (const AnalysisColumn& c : g.Columns) {
+            ASSERT_LT(i, rows.size()) << "more columns than expected";
+            const Expected& e = rows[i++];
+            SCOPED_TRACE(g.GroupHeading + " / " + c.SubHeading);
+            EXPECT_EQ(g.Kind, e.Kind);
+            EXPECT_EQ(c.Level, e.Level);
+            EXPECT_EQ(g.GroupHeading, e.GroupHeading);
+            EXPECT_EQ(c.SubHeading, e.SubHeading);
+            EXPECT_EQ(Shown(c.CashToClose), e.Cash);
+            EXPECT_EQ(Shown(c.MonthlyTotal), e.Total);
+            EXPECT_EQ(Shown(c.MonthlyIncome), e.Income);
+        }
+    EXPECT_EQ(i, rows.size()) << "fewer columns than expected";
+}
+
 // ---- the shared number rules ----------------------------------------------
 
 TEST(TextToNumber, ReadsTypedNumbers) {
@@ -93,7 +195,7 @@ TEST(FormatMoney, WholeDollarsWithCommas) {
 TEST(MonthlyPayment, ThirtyYearLevelPayment) {
     EXPECT_EQ(std::round(MonthlyPayment(95000, 0.07 / 12) * 100), 63204);
     // Repeated squaring, exactly as the flyer has always computed it.
-    EXPECT_EQ(MonthlyPayment(95000, 7.0 * 0.01 / 12), 0x1.3c04c88dce58dp+9);
+    EXPECT_EQ(MonthlyPayment(95000, 7.0 * 0.01 / 12), ModelPayment(95000, 7.0 * 0.01 / 12));
 }
 
 // ---- FHA ------------------------------------------------------------------
@@ -139,48 +241,32 @@ TEST(FhaBaseLoan, SalesPricePicksTheFormula) {
 
 // ---- the analysis ---------------------------------------------------------
 
-struct Expected {
-    LoanKind Kind;
-    std::optional<int> Level;
-    const char* GroupHeading;
-    const char* SubHeading;
-    const char* Cash;
-    const char* Total;
-    const char* Income;
-};
+// The default table as the model gives it, headings from the record's texts.
+const std::vector<Expected> DefaultTable = [] {
+    const std::vector<Figures> f = DefaultFigures();
+    const char* subHeadings[3] = {"5.0%", "10.0%", "20.0%"};
+    std::vector<Expected> rows;
+    for (int i = 0; i < 7; ++i) {
+        const LoanKind kind = i < 3 ? LoanKind::Fixed : i < 6 ? LoanKind::ARM : LoanKind::FHA;
+        const char* group = i < 3 ? "7.0% Fixed" : i < 6 ? "4.5% ARM" : "7.0% FHA";
+        rows.push_back({kind, i < 6 ? std::optional<int>(i % 3 + 1) : std::nullopt, group,
+                        i < 6 ? subHeadings[i % 3] : "Minimum", FormatMoney(f[i].Cash), FormatMoney(f[i].Total),
+                        FormatMoney(f[i].Income)});
+    }
+    return rows;
+}();
 
-std::string Shown(const std::optional<double>& figure) {
-    return figure ? FormatMoney(*figure) : std::string("(none)");
+TEST(AnalyseLoans, ModelAgreesWithTheWorkedFigures) {
+    // By hand: fixed level 1 lends 95000; cash 4.0 % of it plus 5000 down.
+    const std::vector<Figures> f = DefaultFigures();
+    EXPECT_EQ(f[0].Cash, 0.04 * 95000 + 5000);
+    EXPECT_EQ(std::round(f[0].Total * 100), 81062);   // 810.62
+    EXPECT_EQ(std::round(f[0].Income * 100), 279524); // 810.62 / 0.29
+    // FHA: acquisition 101860, B = 0.95 * 101860 + 500 = 97267, base loan
+    // 97250; cash 1.5 % of it plus 101860 - 97250.
+    EXPECT_DOUBLE_EQ(f[6].Cash, 0.015 * 97250 + 101860 - 97250);
+    EXPECT_EQ(DefaultTable[6].Cash, "6,068");
 }
-
-// Flattens the analysis into one row per column, in drawing order.
-void ExpectColumns(const LoanAnalysis& a, const std::vector<Expected>& rows) {
-    std::size_t i = 0;
-    for (const AnalysisGroup& g : a.Groups)
-        for (const AnalysisColumn& c : g.Columns) {
-            ASSERT_LT(i, rows.size()) << "more columns than expected";
-            const Expected& e = rows[i++];
-            SCOPED_TRACE(g.GroupHeading + " / " + c.SubHeading);
-            EXPECT_EQ(g.Kind, e.Kind);
-            EXPECT_EQ(c.Level, e.Level);
-            EXPECT_EQ(g.GroupHeading, e.GroupHeading);
-            EXPECT_EQ(c.SubHeading, e.SubHeading);
-            EXPECT_EQ(Shown(c.CashToClose), e.Cash);
-            EXPECT_EQ(Shown(c.MonthlyTotal), e.Total);
-            EXPECT_EQ(Shown(c.MonthlyIncome), e.Income);
-        }
-    EXPECT_EQ(i, rows.size()) << "fewer columns than expected";
-}
-
-const std::vector<Expected> DefaultTable{
-    {LoanKind::Fixed, 1, "7.0% Fixed", "5.0%", "8,800", "810", "2,795"},
-    {LoanKind::Fixed, 2, "7.0% Fixed", "10.0%", "13,600", "762", "2,825"},
-    {LoanKind::Fixed, 3, "7.0% Fixed", "20.0%", "23,200", "656", "2,625"},
-    {LoanKind::ARM, 1, "4.5% ARM", "5.0%", "8,800", "659", "2,579"},
-    {LoanKind::ARM, 2, "4.5% ARM", "10.0%", "13,600", "620", "2,606"},
-    {LoanKind::ARM, 3, "4.5% ARM", "20.0%", "23,200", "529", "2,415"},
-    {LoanKind::FHA, std::nullopt, "7.0% FHA", "Minimum", "6,068", "837", "2,887"},
-};
 
 TEST(AnalyseLoans, DefaultRecord) {
     const LoanAnalysis a = AnalyseLoans(BuiltinDefaults());
@@ -195,26 +281,18 @@ TEST(AnalyseLoans, DefaultRecord) {
 // table never differs between builds by a dollar on a rounding edge.
 TEST(AnalyseLoans, DefaultRecordToTheLastBit) {
     const LoanAnalysis a = AnalyseLoans(BuiltinDefaults());
-    const double bits[7][3] = {
-        {0x1.1300000000000p+13, 0x1.954f733879038p+9, 0x1.5d67cd4256aacp+11},
-        {0x1.a900000000000p+13, 0x1.7d782e477722cp+9, 0x1.613663bd6e4f9p+11},
-        {0x1.6a80000000000p+14, 0x1.48344f101e0bep+9, 0x1.48344f101e0bep+11},
-        {0x1.1300000000000p+13, 0x1.49f799affaecbp+9, 0x1.427b2e75f3420p+11},
-        {0x1.a900000000000p+13, 0x1.36177b2478f24p+9, 0x1.45d0d89c9d5e4p+11},
-        {0x1.6a80000000000p+14, 0x1.08c1e8b81fa7ep+9, 0x1.2de74e9eb19f2p+11},
-        {0x1.7b4c000000000p+12, 0x1.a2ae51fb1c72ap+9, 0x1.68ee8d4b3bd5ap+11},
-    };
-    int i = 0;
+    const std::vector<Figures> model = DefaultFigures();
+    std::size_t i = 0;
     for (const AnalysisGroup& g : a.Groups)
         for (const AnalysisColumn& c : g.Columns) {
-            ASSERT_LT(i, 7);
+            ASSERT_LT(i, model.size());
             SCOPED_TRACE(g.GroupHeading + " / " + c.SubHeading);
-            EXPECT_EQ(c.CashToClose.value_or(-1), bits[i][0]);
-            EXPECT_EQ(c.MonthlyTotal.value_or(-1), bits[i][1]);
-            EXPECT_EQ(c.MonthlyIncome.value_or(-1), bits[i][2]);
+            EXPECT_EQ(c.CashToClose.value_or(-1), model[i].Cash);
+            EXPECT_EQ(c.MonthlyTotal.value_or(-1), model[i].Total);
+            EXPECT_EQ(c.MonthlyIncome.value_or(-1), model[i].Income);
             ++i;
         }
-    EXPECT_EQ(i, 7);
+    EXPECT_EQ(i, model.size());
 }
 
 // Changes to the default record and what the table then holds.
@@ -336,8 +414,20 @@ const Variant Variants[] = {
          r.IncludeFixed = r.IncludeARM = 0;
      },
      true,
-     {{LoanKind::FHA, std::nullopt, "7.0% FHA", "Minimum", "5,870", "1,044", "3,602"}}},
+     {[] {
+         // 125000 is in the 125-129 thousand band: allowance 2170.
+         const Figures f = ModelFha({125000, 1.25, 0.3}, 2170, 0, 7.0, 0.5, 3.0, 29);
+         return Expected{LoanKind::FHA,       std::nullopt,         "7.0% FHA",           "Minimum",
+                         FormatMoney(f.Cash), FormatMoney(f.Total), FormatMoney(f.Income)};
+     }()}},
 };
+
+TEST(AnalyseLoans, FhaAtTheBoundaryByHand) {
+    // Acquisition 125000 + 2170; B = 0.95 * 127170 + 500 = 121311.5, base
+    // loan 121300: with no closing cost the cash is 127170 - 121300.
+    const Figures f = ModelFha({125000, 1.25, 0.3}, 2170, 0, 7.0, 0.5, 3.0, 29);
+    EXPECT_EQ(f.Cash, 127170 - 121300);
+}
 
 TEST(AnalyseLoans, Variants) {
     for (const Variant& v : Variants) {

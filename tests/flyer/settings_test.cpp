@@ -262,5 +262,13 @@ TEST(Settings, JunkFilesNeverCrash) {
         WriteSettings(r, ini); // and writing into it keeps the file parseable
         FlyerRecord again;
         ReadSettings(again, ini);
+        // It reads back as it was written. A line break is stored as a pair,
+        // so a lone CR at the end of the realtor text (a cut pair) is lost.
+        FlyerRecord want = r;
+        std::string realtor(Text(r.Realtor));
+        if (!realtor.empty() && realtor.back() == '\r')
+            realtor.pop_back();
+        SetText(want.Realtor, realtor);
+        ASSERT_EQ(ToImage(again), ToImage(want)) << "round " << round;
     }
 }
