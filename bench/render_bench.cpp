@@ -21,11 +21,11 @@ constexpr FlyerOwner Owner{"Pat Banker", "First Lending Co"};
 
 void BM_PaintFlyer1700x2200(benchmark::State& state) {
     FlyerRecord record = BuiltinDefaults();
-    QImage image(1700, 2200, QImage::Format_RGB32);
+    QImage image(PagePixelSize(200), QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        RenderPage(painter, image.rect(), record, Owner);
+        RenderPage(painter, PageMapping{200, 200, {0, 0}}, record, Owner);
     }
 }
 BENCHMARK(BM_PaintFlyer1700x2200)->Unit(benchmark::kMillisecond);

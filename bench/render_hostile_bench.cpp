@@ -62,7 +62,7 @@ void BM_HostilePageOnScreen(benchmark::State& state) {
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        RenderPage(painter, image.rect(), record, Owner);
+        RenderPage(painter, PageMapping{96, 96, {0, 0}}, record, Owner);
     }
     state.SetLabel(Name(static_cast<int>(state.range(0))));
 }

@@ -31,11 +31,10 @@ SectionRects RenderFlyer(QPainter& painter, const FlyerRecord& record, FlyerOwne
     return DrawFlyer(record, owner.Name, owner.Company, surface);
 }
 
-SectionRects RenderPage(QPainter& painter, const QRect& pageRect, const FlyerRecord& record, FlyerOwner owner,
+SectionRects RenderPage(QPainter& painter, const PageMapping& mapping, const FlyerRecord& record, FlyerOwner owner,
                         int colorDepth) {
     painter.save();
-    painter.setWindow(0, 0, PageWidth, PageHeight);
-    painter.setViewport(pageRect);
+    ApplyPageMapping(painter, mapping);
     painter.fillRect(QRect(0, 0, PageWidth, PageHeight), Qt::white);
     SectionRects sections = RenderFlyer(painter, record, owner, colorDepth);
     painter.restore();
@@ -65,7 +64,7 @@ QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi) {
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    RenderPage(painter, QRect(QPoint(0, 0), size), record, owner);
+    RenderPage(painter, PageMapping{dpi, dpi, {0, 0}}, record, owner);
     return image;
 }
 
@@ -74,14 +73,8 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
     QPainter painter(&device);
     if (!painter.isActive())
         return {};
-    // The painter's origin is the paintable area's corner; shift it back to
-    // the sheet's own corner so the page sits true to the inch.
-    int dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
-    QRect paint = device.pageLayout().paintRectPixels(dpiX);
-    QRect page(-paint.left(), -paint.top(), static_cast<int>(std::lround(PageWidth * double(dpiX) / 1440)),
-               static_cast<int>(std::lround(PageHeight * double(dpiY) / 1440)));
-    painter.setWindow(0, 0, PageWidth, PageHeight);
-    painter.setViewport(page);
+    // The page sits true to the inch from the sheet's own corner.
+    ApplyPageMapping(painter, PagedDeviceMapping(device));
     SectionRects sections = RenderFlyer(painter, record, owner, colorDepth);
     painter.end();
     return sections;

@@ -10,6 +10,7 @@
 #include "analysis/draw_flyer.h"
 #include "flyer/flyer_record.h"
 #include "flyer/write_result.h"
+#include "render/page_mapping.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -28,10 +29,9 @@ struct FlyerOwner {
 // sheet. colorDepth overrides the device's depth (0: ask the device).
 SectionRects RenderFlyer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner, int colorDepth = 0);
 
-// Maps the 12240 x 15840 page onto pageRect (device coordinates), fills
-// that rectangle white and draws the flyer. The painter's state is restored
-// afterwards.
-SectionRects RenderPage(QPainter& painter, const QRect& pageRect, const FlyerRecord& record, FlyerOwner owner,
+// Maps the page onto the device, fills the sheet white and draws the
+// flyer. The painter's state is restored afterwards.
+SectionRects RenderPage(QPainter& painter, const PageMapping& mapping, const FlyerRecord& record, FlyerOwner owner,
                         int colorDepth = 0);
 
 // Where the sections fall with the real fonts, without drawing anything.

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "render/page_mapping.h"
+
 namespace porchlit {
 
 WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord>& records, FlyerOwner owner) {
@@ -18,8 +20,7 @@ WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord
             if (i > 0)
                 writer.newPage();
             painter.save();
-            painter.setWindow(0, 0, PageWidth, PageHeight);
-            painter.setViewport(0, 0, PageWidth, PageHeight);
+            ApplyPageMapping(painter, PagedDeviceMapping(writer));
             RenderFlyer(painter, records[i], owner);
             painter.restore();
         }

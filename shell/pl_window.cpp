@@ -15,16 +15,7 @@ namespace porchlit {
 
 namespace {
 
-constexpr int UnitsPerInch = 1440;
 const QColor Background(192, 192, 192);
-
-// Page units to pixels the way a mapping mode does it: scaled, rounded to
-// the nearest pixel.
-int Scale(int units, int pixelsPerInch) {
-    const long long n = static_cast<long long>(units) * pixelsPerInch;
-    const long long half = UnitsPerInch / 2;
-    return static_cast<int>(n >= 0 ? (n + half) / UnitsPerInch : -((-n + half) / UnitsPerInch));
-}
 
 } // namespace
 
@@ -41,11 +32,17 @@ ViewScaleResult ViewScale(int width, int height, int lpx, int lpy, int viewMode)
     return {e, f0};
 }
 
+PageMapping ViewMapping(ViewScaleResult scale, int scrollOffset) {
+    return {scale.E, scale.F, QPoint(0, -scrollOffset)};
+}
+
 PageRect PageToWindow(const PageRect& rect, ViewScaleResult scale, int scrollOffset) {
     if (rect.IsEmpty())
         return {};
-    return {Scale(rect.Left, scale.E), Scale(rect.Top, scale.F) - scrollOffset, Scale(rect.Right, scale.E),
-            Scale(rect.Bottom, scale.F) - scrollOffset};
+    const PageMapping mapping = ViewMapping(scale, scrollOffset);
+    const QPoint topLeft = PageToDevice(mapping, {rect.Left, rect.Top});
+    const QPoint bottomRight = PageToDevice(mapping, {rect.Right, rect.Bottom});
+    return {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
 }
 
 int HitTest(const std::array<PageRect, FontSlotCount>& rects, int x, int y) {
@@ -107,9 +104,8 @@ void PLWindow::Render() {
     SectionRects rects{};
     {
         QPainter painter(&Page);
-        // 1440 page units to an inch of e by f pixels, moved up by the scroll.
-        painter.setWindow(0, 0, UnitsPerInch, UnitsPerInch);
-        painter.setViewport(0, -offset, scale.E, scale.F);
+        // An inch of e by f pixels, moved up by the scroll.
+        ApplyPageMapping(painter, ViewMapping(scale, offset));
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::white);
         painter.drawRect(QRect(0, 0, PageWidth, PageHeight));

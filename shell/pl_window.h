@@ -9,6 +9,7 @@
 
 #include "analysis/draw_flyer.h"
 #include "flyer/flyer_record.h"
+#include "render/page_mapping.h"
 
 class QObject;
 
@@ -24,6 +25,9 @@ struct ViewScaleResult {
 // Page Width: 8.5 inches across the width. Whole Page: 11 inches down the
 // height unless the width limits first. lpx/lpy: the screen's logical dpi.
 ViewScaleResult ViewScale(int width, int height, int lpx, int lpy, int viewMode);
+
+// The view's page mapping: that scale, the page moved up by scrollOffset pixels.
+PageMapping ViewMapping(ViewScaleResult scale, int scrollOffset);
 
 // A page-unit rectangle in window pixels, as the page is drawn with that
 // scale and moved up by scrollOffset pixels. Empty stays empty.

@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QProgressDialog>
 
-#include <cmath>
 #include <utility>
 
 #include "dialogs/message_box.h"
@@ -117,15 +116,7 @@ bool PrinterUsable(const QPrinter& printer) {
 }
 
 PrintDevice DeviceOf(const QPrinter& printer) {
-    PrintDevice device;
-    device.DpiX = printer.logicalDpiX();
-    device.DpiY = printer.logicalDpiY();
-    if (!printer.fullPage()) {
-        QPointF offset =
-            printer.pageRect(QPrinter::DevicePixel).topLeft() - printer.paperRect(QPrinter::DevicePixel).topLeft();
-        device.PrintingOffset = QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
-    }
-    return device;
+    return PrintDevice{PagedDeviceMapping(printer)};
 }
 
 APXPrintOut::APXPrintOut(const QString& title, const ViewSource& view) : TitleText(title), View(view) {}
@@ -134,18 +125,13 @@ void APXPrintOut::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, in
     minPage = maxPage = selFromPage = selToPage = 0;
 }
 
-void SetPrintMapping(QPainter& dc, const PrintDevice& device) {
-    dc.setWindow(0, 0, 1440, 1440);
-    dc.setViewport(-device.PrintingOffset.x(), -device.PrintingOffset.y(), device.DpiX, device.DpiY);
-}
-
 void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*/) {
     if (!View.Record)
         return;
     static const std::string none;
     FlyerOwner owner{View.OwnerName ? *View.OwnerName : none, View.OwnerCompany ? *View.OwnerCompany : none};
     dc.save();
-    SetPrintMapping(dc, device);
+    ApplyPageMapping(dc, device.Page);
     // The rectangles are the printer's, not the view's: dropped.
     (void)RenderFlyer(dc, *View.Record, owner, device.ColorDepth);
     dc.restore();

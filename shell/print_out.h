@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "render/page_mapping.h"
 #include "shell/pl_window.h"
 
 class QPainter;
@@ -26,10 +27,9 @@ bool PrinterUsable(const QPrinter& printer);
 
 // What the printout needs of the device it draws on.
 struct PrintDevice {
-    int DpiX = 0, DpiY = 0;
-    // Device pixels from the paper's top-left corner to the printable
-    // area's, where the painter's origin lies.
-    QPoint PrintingOffset;
+    // The printer's resolution, with the paper's corner the printable
+    // area's margins before the painter's origin.
+    PageMapping Page;
     int ColorDepth = 0; // 0: the device's own
 };
 PrintDevice DeviceOf(const QPrinter& printer);
@@ -55,10 +55,6 @@ private:
     QString TitleText;
     ViewSource View;
 };
-
-// The page-to-device mapping of a printed page: 1440 page units to an inch
-// of the device's resolution, the origin moved back to the paper's corner.
-void SetPrintMapping(QPainter& dc, const PrintDevice& device);
 
 enum class PrintResult { Printed, Cancelled, Failed };
 

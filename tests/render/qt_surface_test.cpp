@@ -132,7 +132,7 @@ TEST(QtSurface, OneBitDeviceDrawsColouredTextBlack) {
     for (auto [image, depth] : {std::pair{&colour, 0}, std::pair{&grey, 1}}) {
         image->fill(Qt::white);
         QPainter painter(image);
-        RenderPage(painter, image->rect(), record, {"Pat", "Lender"}, depth);
+        RenderPage(painter, PageMapping{50, 50, {0, 0}}, record, {"Pat", "Lender"}, depth); // 425 x 550: 50 dpi
     }
     EXPECT_GT(RedPixels(colour), 500);
     EXPECT_EQ(RedPixels(grey), 0);

@@ -246,18 +246,6 @@ TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
     EXPECT_LE(owner->bottom(), banker.Bottom / 20.0 + 1);
 }
 
-TEST(PrintMapping, PageUnitsLandOnTheDevicesPixels) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    QPainter dc(&image);
-    SetPrintMapping(dc, PrintDevice{300, 300, QPoint(0, 0)});
-    QTransform map = dc.combinedTransform();
-    EXPECT_EQ(map.map(QPoint(720, 2880)), QPoint(150, 600));
-    EXPECT_EQ(map.map(QPoint(11520, 4320)), QPoint(2400, 900));
-    // The printable area starts 42 pixels in: the paper's corner is at -42.
-    SetPrintMapping(dc, PrintDevice{300, 600, QPoint(42, 60)});
-    EXPECT_EQ(dc.combinedTransform().map(QPoint(720, 2880)), QPoint(108, 1140));
-}
-
 TEST_F(Printing, CopiesTheDeviceCannotMakeArePrintedInTurn) {
     std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf(), 150);
     printer->setCopyCount(2);
