@@ -4,12 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "dialogs/ad_dialog.h"
 #include "dialogs/font_chooser.h"
 #include "dialogs/message_box.h"
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
 #include "dialogs/record_edits.h"
-#include "dialogs/ad_dialog.h"
 
 namespace porchlit {
 
@@ -42,7 +42,7 @@ void CmEditProperty(FlyerRecord& record, DocumentState& state, const EditContext
     const FlyerRecord before = record;
     {
         TPropDialog dialog(ctx.Owner, record, ctx.ShowHelp);
-        if (dialog.Execute() != IDOK)
+        if (dialog.Execute(ctx.Ui) != IDOK)
             return;
     }
     if (GroupEqual(record, before, PropertyGroup))
@@ -52,7 +52,8 @@ void CmEditProperty(FlyerRecord& record, DocumentState& state, const EditContext
     const double newPrice = TextToNumber(Text(record.Price));
     const double oldPrice = TextToNumber(Text(before.Price));
     if (newPrice != oldPrice && newPrice > FhaPriceLimit && record.IncludeFHA == 1)
-        MessageBox(ctx.Owner, QStringLiteral("This new price may exceed FHA maximum\rfor a single family dwelling."),
+        MessageBox(ctx.Ui, ctx.Owner,
+                   QStringLiteral("This new price may exceed FHA maximum\rfor a single family dwelling."),
                    QStringLiteral("FHA Maximum Loan Amount"), MB_OK);
     Invalidate(ctx);
 }
@@ -61,7 +62,7 @@ void CmEditLoanPrograms(FlyerRecord& record, DocumentState& state, const EditCon
     const FlyerRecord before = record;
     {
         TProgDialog dialog(ctx.Owner, record, ctx.ShowHelp);
-        if (dialog.Execute() != IDOK)
+        if (dialog.Execute(ctx.Ui) != IDOK)
             return;
     }
     if (GroupEqual(record, before, LoanGroup))
@@ -74,7 +75,7 @@ void CmEditSpecialAd(FlyerRecord& record, DocumentState& state, const EditContex
     const std::string before(Text(record.SpecialAd));
     {
         TSpecialDialog dialog(ctx.Owner, record, ctx.ShowHelp);
-        if (dialog.Execute() != IDOK)
+        if (dialog.Execute(ctx.Ui) != IDOK)
             return;
     }
     // Only the text up to its NUL counts.
@@ -84,16 +85,9 @@ void CmEditSpecialAd(FlyerRecord& record, DocumentState& state, const EditContex
     Invalidate(ctx);
 }
 
-void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditContext& ctx) {
-    if (slot < 0 || slot >= FontSlotCount)
-        return;
-    FontSpec& spec = record.Fonts[slot];
-    FontSpec scratch = spec;
-
-    FontChoice choice = ChoiceFromSpec(spec);
-    if (!ChooseFont(ctx.Owner, choice))
-        return;
-
+FontChange SpecFromChoice(const FontChoice& choice, const FontSpec& spec) {
+    FontChange change{spec, false};
+    FontSpec& scratch = change.Spec;
     // The chooser offers only faces a record can hold; anything else keeps the old face.
     const AnsiConversion face = ToAnsi(choice.FaceName);
     if (face.Ok && !face.Text.empty()) {
@@ -104,19 +98,33 @@ void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditConte
     scratch.PointSize = static_cast<std::int16_t>(std::clamp<int>(
         choice.PointSize, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
     if ((choice.Color & 0x00FFFFFF) == 0x00FFFFFF)
-        MessageBox(ctx.Owner, QStringLiteral("White is not allowed!"), QStringLiteral("Color Not Changed"),
-                   MB_OK | MB_ICONEXCLAMATION);
+        change.WhiteRefused = true;
     else
         scratch.Color = choice.Color;
     scratch.Style =
         static_cast<std::uint16_t>((choice.Weight == 700 ? StyleBold : 0) | (choice.Italic ? StyleItalic : 0) |
                                    (choice.Underline ? StyleUnderline : 0) | (choice.Strikeout ? StyleStrikeout : 0));
     scratch.CharSet = choice.CharSet;
+    return change;
+}
 
-    if (FontEqual(scratch, spec))
+void CmFont(int slot, FlyerRecord& record, DocumentState& state, const EditContext& ctx) {
+    if (slot < 0 || slot >= FontSlotCount)
+        return;
+    FontSpec& spec = record.Fonts[slot];
+
+    FontChoice choice = ChoiceFromSpec(spec);
+    if (!ChooseFont(ctx.Ui, ctx.Owner, choice))
+        return;
+
+    const FontChange change = SpecFromChoice(choice, spec);
+    if (change.WhiteRefused)
+        MessageBox(ctx.Ui, ctx.Owner, QStringLiteral("White is not allowed!"), QStringLiteral("Color Not Changed"),
+                   MB_OK | MB_ICONEXCLAMATION);
+    if (FontEqual(change.Spec, spec))
         return;
     state.Dirty = 1;
-    spec = scratch;
+    spec = change.Spec;
     Invalidate(ctx);
 }
 

@@ -25,18 +25,13 @@
 #include <utility>
 
 #include "dialogs/message_box.h"
+#include "dialogs/prompts.h"
 #include "dialogs/record_edits.h"
-#include "dialogs/template_dialog.h"
 #include "flyer/flyer_record.h"
 
 namespace porchlit {
 
 namespace {
-
-FontChooser& Chooser() {
-    static FontChooser chooser;
-    return chooser;
-}
 
 constexpr std::array<StandardColor, 16> Palette{{
     {"Black", 0x000000},
@@ -131,15 +126,9 @@ QIcon Swatch(std::uint32_t color) {
 
 } // namespace
 
-void SetFontChooser(FontChooser chooser) {
-    Chooser() = std::move(chooser);
-}
-
-bool ChooseFont(QWidget* owner, FontChoice& choice) {
-    if (Chooser())
-        return Chooser()(owner, choice);
-    FontChooserDialog dialog(owner, choice);
-    if (RunModal(dialog) != QDialog::Accepted)
+bool ChooseFont(Prompts& prompts, QWidget* owner, FontChoice& choice) {
+    FontChooserDialog dialog(prompts, owner, choice);
+    if (prompts.Exec(dialog) != QDialog::Accepted)
         return false;
     choice = dialog.Choice();
     return true;
@@ -172,7 +161,8 @@ std::span<const StandardColor> StandardColors() {
     return Palette;
 }
 
-FontChooserDialog::FontChooserDialog(QWidget* parent, const FontChoice& initial) : QDialog(parent), Result(initial) {
+FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const FontChoice& initial)
+    : QDialog(parent), Ui(prompts), Result(initial) {
     setWindowTitle(QStringLiteral("Font"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -411,7 +401,7 @@ void FontChooserDialog::CmOk() {
     bool ok = false;
     const int points = Size->text().toInt(&ok);
     if (!ok || points < MinChooserPoints || points > MaxChooserPoints) {
-        MessageBox(this,
+        MessageBox(Ui, this,
                    QStringLiteral("Size must be between %1 and %2 points.").arg(MinChooserPoints).arg(MaxChooserPoints),
                    QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);
         Size->setFocus();
@@ -422,7 +412,7 @@ void FontChooserDialog::CmOk() {
     const auto named = Faces->findItems(FaceName->text().trimmed(), Qt::MatchFixedString); // case-insensitive
     const QString face = named.isEmpty() ? QString() : named.first()->text();
     if (face.isEmpty()) {
-        MessageBox(this, QStringLiteral("There is no font with that name.\rChoose a font from the list of fonts."),
+        MessageBox(Ui, this, QStringLiteral("There is no font with that name.\rChoose a font from the list of fonts."),
                    QStringLiteral("Font"), MB_OK | MB_ICONEXCLAMATION);
         FaceName->setFocus();
         return;

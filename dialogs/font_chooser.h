@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 class QCheckBox;
@@ -16,6 +15,8 @@ class QListWidget;
 class QPushButton;
 
 namespace porchlit {
+
+class Prompts;
 
 // What the font chooser edits: a face by name, a size in points, a weight
 // (400 regular, 700 bold, others as the face has them), the effects, a
@@ -31,12 +32,9 @@ struct FontChoice {
     std::uint8_t CharSet = 0;
 };
 
-// Runs the chooser owned by `owner` on `choice`; true and the new choice
-// on OK, false and `choice` untouched otherwise. Tests install a scripted
-// chooser; an empty one brings back the dialog below.
-using FontChooser = std::function<bool(QWidget* owner, FontChoice& choice)>;
-void SetFontChooser(FontChooser chooser);
-bool ChooseFont(QWidget* owner, FontChoice& choice);
+// Runs the chooser owned by `owner` on `choice` through the prompts; true
+// and the new choice on OK, false and `choice` untouched otherwise.
+bool ChooseFont(Prompts& prompts, QWidget* owner, FontChoice& choice);
 
 inline constexpr int MinChooserPoints = 8;
 inline constexpr int MaxChooserPoints = 32;
@@ -61,7 +59,8 @@ std::span<const StandardColor> StandardColors();
 class FontChooserDialog final : public QDialog {
     Q_OBJECT
 public:
-    FontChooserDialog(QWidget* parent, const FontChoice& initial);
+    // The chooser's own message boxes go through the prompts too.
+    FontChooserDialog(Prompts& prompts, QWidget* parent, const FontChoice& initial);
 
     FontChoice Choice() const { return Result; }
 
@@ -87,6 +86,7 @@ private:
     void CmOk();
     QString CurrentFace() const;
 
+    Prompts& Ui;
     FontChoice Result;
     QListWidget* Faces;
     QLineEdit* FaceName;

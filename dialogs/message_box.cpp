@@ -3,16 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <utility>
+#include "dialogs/prompts.h"
 
 namespace porchlit {
 
 namespace {
-
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
 
 QMessageBox::Icon IconFor(unsigned style) {
     switch (style & 0xF0u) {
@@ -38,19 +33,8 @@ QString PlainLines(QString text) {
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) {
-    Hook() = std::move(hook);
-}
-
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
+int MessageBox(Prompts& prompts, QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     const bool yesNo = (style & 0x0Fu) == MB_YESNO;
-    if (Hook()) {
-        int answer = Hook()({owner, text, caption, style});
-        if (yesNo)
-            return answer == IDYES ? IDYES : IDNO;
-        return IDOK;
-    }
-
     QMessageBox box(IconFor(style), caption, PlainLines(text), QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -59,13 +43,14 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
         QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? IDYES : IDNO;
+    } else {
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
     }
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    const int answer = prompts.MessageBox({owner, text, caption, style}, box);
+    if (yesNo)
+        return answer == IDYES ? IDYES : IDNO;
     return IDOK;
 }
 

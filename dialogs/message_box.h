@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
 namespace porchlit {
+
+class Prompts;
 
 // Message-box style bits and answers, with their traditional values.
 enum MessageBoxStyle : unsigned {
@@ -18,18 +19,17 @@ enum MessageBoxStyle : unsigned {
 };
 enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Shows a standard message box owned by `owner`. Text may hold "\r" or
-// "\n" line breaks. Returns IDOK, IDYES or IDNO.
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
-
-// Tests replace the real box: the hook sees every box and gives its answer.
+// What a message box asks: its owner, text, caption and style bits.
 struct MessageBoxCall {
     QWidget* Owner;
     QString Text;
     QString Caption;
     unsigned Style;
 };
-using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
-void SetMessageBoxHook(MessageBoxHook hook); // empty hook: real boxes again
+
+// Shows a standard message box owned by `owner` through the prompts. Text
+// may hold "\r" or "\n" line breaks. Returns IDOK, or IDYES or IDNO for a
+// Yes/No box.
+int MessageBox(Prompts& prompts, QWidget* owner, const QString& text, const QString& caption, unsigned style);
 
 } // namespace porchlit

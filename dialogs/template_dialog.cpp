@@ -1,6 +1,5 @@
 #include "dialogs/template_dialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -12,19 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "dialogs/message_box.h"
+#include "dialogs/prompts.h"
 #include "dialogs/record_edits.h"
 
 namespace porchlit {
 
 namespace {
-
-ModalHook& Hook() {
-    static ModalHook hook;
-    return hook;
-}
 
 // The text a control shows: '&' marks the mnemonic and "&&" stands for '&'.
 QString ShownText(const QString& text) {
@@ -73,21 +67,6 @@ bool TakesFocus(ControlKind kind) {
 }
 
 } // namespace
-
-void SetModalHook(ModalHook hook) {
-    Hook() = std::move(hook);
-}
-
-int RunModal(QDialog& dialog) {
-    if (!Hook())
-        return dialog.exec();
-    dialog.show();
-    QApplication::processEvents();
-    Hook()(dialog);
-    if (dialog.isVisible())
-        dialog.reject();
-    return dialog.result();
-}
 
 QPointF DialogBaseUnits(const QFont& font) {
     const QFontMetricsF fm(font);
@@ -286,7 +265,7 @@ void TemplateDialog::CmOk() {
     accept();
 }
 
-int TemplateDialog::Execute() {
+int TemplateDialog::Execute(Prompts& prompts) {
     TransferIn();
     SetupWindow();
     if (QWidget* owner = parentWidget()) {
@@ -298,7 +277,7 @@ int TemplateDialog::Execute() {
             Widgets[i]->setFocus(Qt::TabFocusReason);
             break;
         }
-    return RunModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return prompts.Exec(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 } // namespace porchlit

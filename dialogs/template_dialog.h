@@ -5,7 +5,6 @@
 #include <QRect>
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "resources/dialog_templates.h"
@@ -15,11 +14,7 @@ class QStyle;
 
 namespace porchlit {
 
-// Runs a dialog modally. Tests install a hook instead: it gets the dialog
-// already shown and drives it; a dialog the hook leaves open is cancelled.
-using ModalHook = std::function<void(QDialog&)>;
-void SetModalHook(ModalHook hook); // empty hook: really run the dialogs
-int RunModal(QDialog& dialog);     // QDialog::Accepted or QDialog::Rejected
+class Prompts;
 
 // Base units of a font: its average character width (over the 52 letters)
 // and its height. A dialog unit is a quarter of the one across and an
@@ -48,9 +43,9 @@ public:
     QPointF BaseUnits() const { return Base; }
     QRect MapDialogRect(int x, int y, int width, int height) const;
 
-    // Fills the controls, shows the dialog modally and returns IDOK (1) or
-    // IDCANCEL (2). OK first writes the controls back.
-    int Execute();
+    // Fills the controls, shows the dialog through the prompts and returns
+    // IDOK (1) or IDCANCEL (2). OK first writes the controls back.
+    int Execute(Prompts& prompts);
 
 protected:
     virtual void SetupWindow() {} // after the controls are filled, before the dialog shows

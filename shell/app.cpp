@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPrinter>
 
+#include "dialogs/prompts.h"
 #include "flyer/settings.h"
 #include "resources/commands.h"
 #include "resources/images.h"
@@ -22,7 +23,9 @@ int NormalizeShowCommand(int showCommand) {
 }
 
 App::App(int argc, char** argv, AppOptions options)
-    : Settings(options.SettingsFile.empty() ? SettingsPath() : options.SettingsFile), HelpPath(options.HelpFile) {
+    : Settings(options.SettingsFile.empty() ? SettingsPath() : options.SettingsFile), HelpPath(options.HelpFile),
+      OwnPrompts(options.Ui ? nullptr : std::make_unique<ModalPrompts>()),
+      PromptsUsed(options.Ui ? options.Ui : OwnPrompts.get()) {
     if (argc >= 2 && argv && argv[1])
         StartupFile = std::string(argv[1]);
     HelpEngine = [this](unsigned command, unsigned long data) { return Viewer()->Request(command, data); };
@@ -121,7 +124,7 @@ void App::CmHelpUsing() {
 
 void App::CmHelpAbout() {
     AboutDialog about(Main.get());
-    about.exec();
+    Ui().Exec(about);
 }
 
 bool App::CanClose() {

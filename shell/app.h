@@ -24,11 +24,14 @@ class Client;
 class Frame;
 class HelpViewer;
 class PrinterWatch;
+class Prompts;
 
-// Where the program finds its files; tests point them elsewhere.
+// Where the program finds its files and shows its prompts; tests point
+// them elsewhere.
 struct AppOptions {
     std::filesystem::path SettingsFile; // empty: PORCHLIT.INI beside the program
     QString HelpFile;                   // empty: porchlit.hlp beside the program
+    Prompts* Ui = nullptr;              // empty: real modal dialogs; else outlives the App
 };
 
 // The application: start-up, the main window, help, the About box, the
@@ -58,6 +61,8 @@ public:
     int Run();
 
     Frame* MainWindow() const { return Main.get(); }
+    // Where every message box and dialog of the program is shown.
+    Prompts& Ui() const { return *PromptsUsed; }
     const std::filesystem::path& SettingsFile() const { return Settings; }
 
     // Help requests (HELP_CONTEXT with a context, HELP_INDEX, ...); the
@@ -87,6 +92,8 @@ public:
 private:
     std::filesystem::path Settings;
     QString HelpPath;
+    std::unique_ptr<Prompts> OwnPrompts;
+    Prompts* PromptsUsed;
     std::unique_ptr<Frame> Main;
     std::unique_ptr<HelpViewer> HelpWindow;
 };

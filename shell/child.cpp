@@ -55,7 +55,7 @@ QObject* SetSystemMenuHints(QMenu* menu, QWidget* window) {
         const char* Item; // the item's text without its mnemonic
         int String;
     };
-    constexpr Hint hints[] = {{"Restore", 61728}, {"Move", 61456},     {"Size", 61440},
+    constexpr Hint hints[] = {{"Restore", 61728},  {"Move", 61456},     {"Size", 61440},
                               {"Minimize", 61472}, {"Maximize", 61488}, {"Close", 61536}};
     for (QAction* action : menu->actions()) {
         const QString text = QString(action->text()).remove(QLatin1Char('&'));
@@ -68,7 +68,7 @@ QObject* SetSystemMenuHints(QMenu* menu, QWidget* window) {
 
 } // namespace
 
-Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr) {
+Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr), Prompter(client.Ui()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
     setWindowIcon(LoadIcon(DocumentIconId));
@@ -94,8 +94,8 @@ void Child::SetPath(const std::string& path) {
 bool Child::CanClose() {
     if (!State.Dirty)
         return true;
-    return MessageBox(this, QStringLiteral("File has changed.\rAre you sure you want to close it?"), windowTitle(),
-                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return MessageBox(Prompter, this, QStringLiteral("File has changed.\rAre you sure you want to close it?"),
+                      windowTitle(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 void Child::CloseApproved() {

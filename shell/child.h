@@ -11,6 +11,7 @@ namespace porchlit {
 
 class Client;
 class PLWindow;
+class Prompts;
 
 // One document window: it owns its flyer record, the document's state and
 // the view that shows it.
@@ -41,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Prompts& Prompter;
     PLWindow* ViewWindow;
     std::string FilePath;
     QPointer<QObject> MenuHints; // forwards the system menu's hints; lives with the menu

@@ -89,6 +89,10 @@ const std::filesystem::path& Client::SettingsFile() const {
     return Application.SettingsFile();
 }
 
+Prompts& Client::Ui() const {
+    return Application.Ui();
+}
+
 // ---- dispatch ------------------------------------------------------------------
 
 bool Client::Handles(int command) {
@@ -235,10 +239,10 @@ void Client::OpenDocument(const std::string* path) {
     DocumentState state;
     switch (LoadDocument(name, record, state)) {
     case LoadResult::CannotOpen:
-        MessageBox(this, Text(CannotOpenText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(Application.Ui(), this, Text(CannotOpenText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
         return;
     case LoadResult::WrongSize:
-        MessageBox(this, Text(WrongSizeText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(Application.Ui(), this, Text(WrongSizeText), Caption(name), MB_OK | MB_ICONEXCLAMATION);
         return;
     case LoadResult::Ok:
         break;
@@ -254,7 +258,7 @@ void Client::OpenDocument(const std::string* path) {
 
 void Client::CmFileOpen() {
     Application.FileData.FileName.clear();
-    if (RunFileDialog(FileDialogKind::Open, this, Application.FileData))
+    if (RunFileDialog(Application.Ui(), FileDialogKind::Open, this, Application.FileData))
         OpenDocument(nullptr);
 }
 
@@ -272,7 +276,7 @@ void Client::CmFileSave() {
         return;
     }
     if (!WriteDocument(child->Path(), child->Record, child->State))
-        MessageBox(this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(Application.Ui(), this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFileSaveAs() {
@@ -282,13 +286,13 @@ void Client::CmFileSaveAs() {
     OpenSaveData& data = Application.FileData;
     if (child->State.Untitled)
         data.FileName.clear();
-    if (!RunFileDialog(FileDialogKind::SaveAs, this, data))
+    if (!RunFileDialog(Application.Ui(), FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
     if (WriteDocument(path, child->Record, child->State))
         child->SetPath(path);
     else
-        MessageBox(this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(Application.Ui(), this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFileSaveIni() {
@@ -297,7 +301,7 @@ void Client::CmFileSaveIni() {
 }
 
 void Client::CmFilePrintSetup() {
-    porchlit::CmFilePrintSetup(Application.Printer, this);
+    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this);
 }
 
 void Client::CmFilePrint() {
@@ -305,14 +309,15 @@ void Client::CmFilePrint() {
     if (!child)
         return;
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
-    porchlit::CmFilePrint(Application.Printer, child->windowTitle(), view, child->View());
+    porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(), view, child->View());
 }
 
 namespace {
 
 EditContext ContextFor(Client& client, App& app, Child& child) {
     QPointer<Child> window(&child);
-    return EditContext{&client, [&app](unsigned command, unsigned long data) { return app.ShowHelp(command, data); },
+    return EditContext{app.Ui(), &client,
+                       [&app](unsigned command, unsigned long data) { return app.ShowHelp(command, data); },
                        [window] {
                            if (window)
                                window->View()->Invalidate();

@@ -18,6 +18,7 @@ namespace porchlit {
 
 class App;
 class Child;
+class Prompts;
 
 // What an enabler decides for one command.
 struct CommandState {
@@ -41,6 +42,7 @@ public:
     std::string OwnerCompany;
 
     const std::filesystem::path& SettingsFile() const;
+    Prompts& Ui() const;
 
     // The commands this window answers, and their enable rules.
     static bool Handles(int command);

@@ -6,22 +6,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <utility>
+#include "dialogs/prompts.h"
 
 namespace porchlit {
-
-namespace {
-
-FileDialogHook& Hook() {
-    static FileDialogHook hook;
-    return hook;
-}
-
-} // namespace
-
-void SetFileDialogHook(FileDialogHook hook) {
-    Hook() = std::move(hook);
-}
 
 QString QtNameFilters(const std::string& filter) {
     // Pairs of description and pattern, each ended by '|'. Qt takes the
@@ -38,10 +25,7 @@ QString QtNameFilters(const std::string& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-bool RunFileDialog(FileDialogKind kind, QWidget* parent, OpenSaveData& data) {
-    if (Hook())
-        return Hook()(kind, parent, data);
-
+bool RunFileDialog(Prompts& prompts, FileDialogKind kind, QWidget* parent, OpenSaveData& data) {
     QFileDialog dialog(parent);
     const bool open = kind == FileDialogKind::Open;
     dialog.setWindowTitle(open ? QStringLiteral("Open") : QStringLiteral("Save As"));
@@ -54,7 +38,7 @@ bool RunFileDialog(FileDialogKind kind, QWidget* parent, OpenSaveData& data) {
     dialog.setDirectory(data.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(data.InitialDir.c_str()));
     if (!data.FileName.empty())
         dialog.selectFile(QFile::decodeName(data.FileName.c_str()));
-    if (dialog.exec() != QDialog::Accepted)
+    if (prompts.Exec(dialog) != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 class QString;
 class QWidget;
 
 namespace porchlit {
+
+class Prompts;
 
 // The one state every Open and Save As dialog shares. The file name keeps
 // the last name used by any dialog or opened file; it is never reset
@@ -26,14 +27,11 @@ struct OpenSaveData {
 
 enum class FileDialogKind { Open, SaveAs };
 
-// Runs the Open or Save As dialog on the data; true on OK, with the chosen
-// path in data.FileName. Open takes existing files only; Save As asks
-// before replacing a file. Both add the default extension to a bare name.
-bool RunFileDialog(FileDialogKind kind, QWidget* parent, OpenSaveData& data);
-
-// Tests answer the dialogs: the hook gets the data and returns OK or Cancel.
-using FileDialogHook = std::function<bool(FileDialogKind, QWidget*, OpenSaveData&)>;
-void SetFileDialogHook(FileDialogHook hook); // empty: real dialogs again
+// Runs the Open or Save As dialog on the data through the prompts; true on
+// OK, with the chosen path in data.FileName. Open takes existing files
+// only; Save As asks before replacing a file. Both add the default
+// extension to a bare name.
+bool RunFileDialog(Prompts& prompts, FileDialogKind kind, QWidget* parent, OpenSaveData& data);
 
 // "Porch Files (*.PLT)|*.PLT|" as Qt writes filters: "Porch Files (*.PLT)".
 QString QtNameFilters(const std::string& filter);

@@ -11,17 +11,13 @@
 #include <utility>
 
 #include "dialogs/message_box.h"
+#include "dialogs/prompts.h"
 #include "render/flyer_page.h"
 #include "shell/print_setup.h"
 
 namespace porchlit {
 
 namespace {
-
-PrintDialogHooks& Hooks() {
-    static PrintDialogHooks hooks;
-    return hooks;
-}
 
 int& RunningCommands() {
     static int running = 0;
@@ -46,9 +42,9 @@ QString Destination(const QPrinter& printer) {
     return printer.printerName();
 }
 
-void ReportFailure(QWidget* parent, const QString& title, const QString& reason) {
-    MessageBox(parent, QStringLiteral("\"%1\" was not printed.\r%2").arg(title, reason), QStringLiteral("Print Error"),
-               MB_OK | MB_ICONHAND);
+void ReportFailure(Prompts& prompts, QWidget* parent, const QString& title, const QString& reason) {
+    MessageBox(prompts, parent, QStringLiteral("\"%1\" was not printed.\r%2").arg(title, reason),
+               QStringLiteral("Print Error"), MB_OK | MB_ICONHAND);
 }
 
 QString StartFailure(const QPrinter& printer) {
@@ -71,9 +67,7 @@ public:
 };
 
 // Runs the print dialog with what the printout lets it offer.
-bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& printout) {
-    if (Hooks().Print)
-        return Hooks().Print(printer, parent);
+bool RunPrintDialog(Prompts& prompts, QPrinter& printer, QWidget* parent, const APXPrintOut& printout) {
     int minPage = 0, maxPage = 0, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     QPrintDialog dialog(&printer, parent);
@@ -91,7 +85,7 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const APXPrintOut& print
     if (!(options & QAbstractPrintDialog::PrintPageRange))
         dialog.installEventFilter(&hider);
     dialog.setWindowTitle(QStringLiteral("Print"));
-    return dialog.exec() == QDialog::Accepted;
+    return prompts.Exec(dialog) == QDialog::Accepted;
 }
 
 } // namespace
@@ -137,9 +131,9 @@ void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*
     dc.restore();
 }
 
-PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt) {
+PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt) {
     printer.setDocName(printout.Title()); // the job's name, and the title of a PDF file
-    if (prompt && !RunPrintDialog(printer, parent, printout))
+    if (prompt && !RunPrintDialog(prompts, printer, parent, printout))
         return PrintResult::Cancelled;
     // Whatever range a dialog left behind, the whole flyer is printed.
     printer.setPrintRange(QPrinter::AllPages);
@@ -163,13 +157,12 @@ PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, boo
 
     QPainter dc;
     if (!dc.begin(&printer)) {
-        ReportFailure(parent, printout.Title(), StartFailure(printer));
+        ReportFailure(prompts, parent, printout.Title(), StartFailure(printer));
         return PrintResult::Failed;
     }
     progress.setValue(0);
     progress.show();
-    if (Hooks().Progress)
-        Hooks().Progress(progress);
+    prompts.ProgressShown(progress);
 
     PrintDevice device = DeviceOf(printer);
     bool cancelled = false, failed = false;
@@ -207,7 +200,7 @@ PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, boo
         // A job that did not finish leaves no half-written file behind.
         if (PrintsToFile(printer))
             QFile::remove(printer.outputFileName());
-        ReportFailure(parent, printout.Title(),
+        ReportFailure(prompts, parent, printout.Title(),
                       cancelled ? QStringLiteral("Printing was cancelled.")
                                 : (ended ? QStringLiteral("The printer reported an error.") : StartFailure(printer)));
         return PrintResult::Failed;
@@ -215,23 +208,18 @@ PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, boo
     return PrintResult::Printed;
 }
 
-void CmFilePrintSetup(std::unique_ptr<QPrinter>& printer, QWidget* client) {
+void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client) {
     CommandScope scope;
-    QPrinter& p = EnsurePrinter(printer);
-    if (Hooks().Setup) {
-        Hooks().Setup(p, client);
-        return;
-    }
-    PrintSetupDialog dialog(p, client);
-    dialog.exec();
+    PrintSetupDialog dialog(EnsurePrinter(printer), client);
+    prompts.Exec(dialog);
 }
 
-PrintResult CmFilePrint(std::unique_ptr<QPrinter>& printer, const QString& caption, const ViewSource& view,
-                        QWidget* viewWidget) {
+PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
+                        const ViewSource& view, QWidget* viewWidget) {
     CommandScope scope;
     QPrinter& p = EnsurePrinter(printer);
     APXPrintOut printout(caption, view);
-    return Print(p, viewWidget, printout, true);
+    return Print(prompts, p, viewWidget, printout, true);
 }
 
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
@@ -242,10 +230,6 @@ bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
 
 bool PrintCommandRunning() {
     return RunningCommands() > 0;
-}
-
-void SetPrintDialogHooks(PrintDialogHooks hooks) {
-    Hooks() = std::move(hooks);
 }
 
 } // namespace porchlit

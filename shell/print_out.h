@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 #include "render/page_mapping.h"
@@ -15,6 +14,8 @@ class QProgressDialog;
 class QWidget;
 
 namespace porchlit {
+
+class Prompts;
 
 // The application's printer object: the system's default printer at its
 // own resolution, or, on a machine without one, a PDF file on US Letter.
@@ -61,13 +62,14 @@ enum class PrintResult { Printed, Cancelled, Failed };
 // Prints the printout on the printer: with `prompt`, the print dialog
 // first (Cancel there prints nothing); then the job, with a "Printing"
 // progress dialog whose Cancel stops it. Every failure is told to the user
-// in a message box owned by `parent`.
-PrintResult Print(QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true);
+// in a message box owned by `parent`. Dialogs and boxes go through the
+// prompts.
+PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true);
 
 // The File menu's print commands, as the Client runs them.
-void CmFilePrintSetup(std::unique_ptr<QPrinter>& printer, QWidget* client);
-PrintResult CmFilePrint(std::unique_ptr<QPrinter>& printer, const QString& caption, const ViewSource& view,
-                        QWidget* viewWidget);
+void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client);
+PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
+                        const ViewSource& view, QWidget* viewWidget);
 // Enabled with a document window and a usable printer; makes the printer
 // object when there is a document and none exists yet.
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);
@@ -75,15 +77,5 @@ bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);
 // True while a print command holds the printer object (its dialogs and
 // job run an event loop); the printer must not be replaced meanwhile.
 bool PrintCommandRunning();
-
-// Tests answer the dialogs: Print and Setup return OK or Cancel (they may
-// change the printer like the dialogs would); Progress sees the progress
-// dialog once the job has started and may press its Cancel.
-struct PrintDialogHooks {
-    std::function<bool(QPrinter&, QWidget*)> Print;
-    std::function<bool(QPrinter&, QWidget*)> Setup;
-    std::function<void(QProgressDialog&)> Progress;
-};
-void SetPrintDialogHooks(PrintDialogHooks hooks); // empty: the real dialogs
 
 } // namespace porchlit

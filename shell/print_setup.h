@@ -18,6 +18,9 @@ public:
 
     void accept() override;
 
+    // The printer object the choices go into.
+    QPrinter& Target() const { return Printer; }
+
     // The name shown for printing to a PDF file.
     static QString PdfFileChoice();
 

@@ -25,13 +25,10 @@ struct Outcome {
 Outcome RunCommand(Command command, FlyerRecord& record, const std::function<void(TemplateDialog&)>& script) {
     DocumentState state;
     Window window;
-    RecordedBoxes boxes;
-    {
-        ScriptedDialogs scripted(script);
-        command(record, state, window.Context());
-        EXPECT_EQ(scripted.Runs, 1);
-    }
-    return {state.Dirty == 1, window.Invalidations, boxes.Calls, window.Helps};
+    window.Script(script);
+    command(record, state, window.Context());
+    EXPECT_EQ(window.DialogRuns(), 1);
+    return {state.Dirty == 1, window.Invalidations, window.Ui.Boxes, window.Helps};
 }
 
 struct CommandCase {
@@ -130,22 +127,22 @@ TEST(EditCommands, TheHelpWindowTakesInputWhileTheDialogHoldsTheFrame) {
 
         FlyerRecord record = AllShown();
         DocumentState state;
-        const EditContext context{&frame,
+        ScriptedPrompts ui;
+        const EditContext context{ui,
+                                  &frame,
                                   [&](unsigned, unsigned long) {
                                       helpWindow.show();
                                       return QTest::qWaitForWindowExposed(&helpWindow);
                                   },
                                   {}};
-        {
-            ScriptedDialogs scripted([&](TemplateDialog& d) {
-                QTest::mouseClick(d.Control(helpButtons[i]), Qt::LeftButton);
-                // Clicks as the window system delivers them, so that modality counts.
-                QTest::mouseClick(helpWindow.windowHandle(), Qt::LeftButton, {}, helpWindow.rect().center());
-                QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, frameButton->geometry().center());
-                EXPECT_TRUE(d.isVisible());
-            });
-            Commands[i].Run(record, state, context);
-        }
+        ui.On<TemplateDialog>([&](TemplateDialog& d) {
+            QTest::mouseClick(d.Control(helpButtons[i]), Qt::LeftButton);
+            // Clicks as the window system delivers them, so that modality counts.
+            QTest::mouseClick(helpWindow.windowHandle(), Qt::LeftButton, {}, helpWindow.rect().center());
+            QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, frameButton->geometry().center());
+            EXPECT_TRUE(d.isVisible());
+        });
+        Commands[i].Run(record, state, context);
         EXPECT_EQ(helpClicks, 1) << Commands[i].Name << ": help is read while the dialog is open";
         EXPECT_EQ(frameClicks, 0) << Commands[i].Name << ": the frame waits for the dialog";
     }
@@ -176,28 +173,25 @@ TEST(PropertyCommand, FhaWarningWhenTheNewPriceGoesPastTheLimit) {
         Window w;
         int invalidationsAtBox = -1;
         bool dirtyAtBox = false;
-        RecordedBoxes boxes;
-        boxes.OnBox = [&](const MessageBoxCall&) {
+        w.Ui.OnBox = [&](const MessageBoxCall&) {
             dirtyAtBox = state.Dirty == 1;
             invalidationsAtBox = w.Invalidations;
         };
-        {
-            ScriptedDialogs script([&](TemplateDialog& d) {
-                if (c.Typed)
-                    Retype(d.Control(IdPrice), QString::fromUtf8(c.Typed));
-                if (c.OtherField)
-                    Retype(d.Control(IdLocation), QStringLiteral("1 Elm Street"));
-                ClickOk(d);
-            });
-            CmEditProperty(record, state, w.Context());
-        }
+        w.Script([&](TemplateDialog& d) {
+            if (c.Typed)
+                Retype(d.Control(IdPrice), QString::fromUtf8(c.Typed));
+            if (c.OtherField)
+                Retype(d.Control(IdLocation), QStringLiteral("1 Elm Street"));
+            ClickOk(d);
+        });
+        CmEditProperty(record, state, w.Context());
         SCOPED_TRACE(testing::Message() << c.Old << " -> " << typed << " FHA " << c.IncludeFHA);
         EXPECT_EQ(state.Dirty, 1);
         EXPECT_EQ(w.Invalidations, 1);
         EXPECT_EQ(std::string(record.Price), typed) << "the new price stays";
-        ASSERT_EQ(boxes.Calls.size(), c.Warn ? 1u : 0u);
+        ASSERT_EQ(w.Ui.Boxes.size(), c.Warn ? 1u : 0u);
         if (c.Warn) {
-            const MessageBoxCall& box = boxes.Calls[0];
+            const MessageBoxCall& box = w.Ui.Boxes[0];
             EXPECT_EQ(box.Text, QStringLiteral("This new price may exceed FHA maximum\rfor a single family dwelling."));
             EXPECT_EQ(box.Caption, QStringLiteral("FHA Maximum Loan Amount"));
             EXPECT_EQ(box.Style, MB_OK);

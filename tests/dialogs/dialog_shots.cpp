@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressDialog>
 
 #include <cstdio>
 
-#include "dialogs/font_chooser.h"
-#include "dialogs/prog_dialog.h"
-#include "dialogs/prop_dialog.h"
 #include "dialogs/ad_dialog.h"
+#include "dialogs/font_chooser.h"
+#include "dialogs/message_box.h"
+#include "dialogs/prog_dialog.h"
+#include "dialogs/prompts.h"
+#include "dialogs/prop_dialog.h"
 #include "flyer/flyer_record.h"
 
 using namespace porchlit;
@@ -22,31 +25,45 @@ int main(int argc, char** argv) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QString name;
-    SetModalHook([&](QDialog& dialog) {
-        dialog.grab().save(out.filePath(name));
-        std::printf("%s %dx%d\n", qPrintable(name), dialog.width(), dialog.height());
-    });
+    // Every dialog is pictured instead of run.
+    class Pictures final : public Prompts {
+    public:
+        Pictures(const QDir& out, const QString& name) : Out(out), Name(name) {}
+        int MessageBox(const MessageBoxCall&, QMessageBox&) override { return IDOK; }
+        int Exec(QDialog& dialog) override {
+            dialog.show();
+            QApplication::processEvents();
+            dialog.grab().save(Out.filePath(Name));
+            std::printf("%s %dx%d\n", qPrintable(Name), dialog.width(), dialog.height());
+            return QDialog::Rejected;
+        }
+        void ProgressShown(QProgressDialog&) override {}
+
+    private:
+        const QDir& Out;
+        const QString& Name;
+    } ui(out, name);
 
     FlyerRecord record = BuiltinDefaults();
     name = "dialog300.png";
-    TPropDialog(nullptr, record, {}).Execute();
+    TPropDialog(nullptr, record, {}).Execute(ui);
     name = "dialog320.png";
-    TSpecialDialog(nullptr, record, {}).Execute();
+    TSpecialDialog(nullptr, record, {}).Execute(ui);
     name = "dialog400.png";
-    TProgDialog(nullptr, record, {}).Execute();
+    TProgDialog(nullptr, record, {}).Execute(ui);
     // Fixed with the third level only, FHA off: the other fields hide.
     name = "dialog400-fixed-conv3.png";
     {
         FlyerRecord some = record;
         some.IncludeARM = some.IncludeFHA = 0;
         some.Conventional1 = some.Conventional2 = 0;
-        TProgDialog(nullptr, some, {}).Execute();
+        TProgDialog(nullptr, some, {}).Execute(ui);
     }
     name = "font-chooser.png";
     FontChoice choice;
     choice.FaceName = "Arial";
     choice.PointSize = 24;
     choice.Italic = true;
-    ChooseFont(nullptr, choice);
+    ChooseFont(ui, nullptr, choice);
     return 0;
 }

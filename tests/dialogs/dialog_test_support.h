@@ -10,64 +10,35 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/ad_dialog.h"
 #include "dialogs/dialog_commands.h"
 #include "dialogs/font_chooser.h"
 #include "dialogs/message_box.h"
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
-#include "dialogs/ad_dialog.h"
 #include "dialogs/template_dialog.h"
 #include "flyer/flyer_record.h"
+#include "scripted_prompts.h"
 
 namespace porchlit::test {
-
-// Drives the next modal dialogs with a script; cancels what it leaves open.
-class ScriptedDialogs {
-public:
-    explicit ScriptedDialogs(std::function<void(TemplateDialog&)> script) {
-        SetModalHook([this, script = std::move(script)](QDialog& dialog) {
-            ++Runs;
-            auto* d = dynamic_cast<TemplateDialog*>(&dialog);
-            ASSERT_NE(d, nullptr);
-            script(*d);
-        });
-    }
-    ~ScriptedDialogs() { SetModalHook({}); }
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-    int Runs = 0;
-};
-
-// Records every message box and answers it.
-class RecordedBoxes {
-public:
-    RecordedBoxes() {
-        SetMessageBoxHook([this](const MessageBoxCall& call) {
-            Calls.push_back(call);
-            if (OnBox)
-                OnBox(call);
-            return IDOK;
-        });
-    }
-    ~RecordedBoxes() { SetMessageBoxHook({}); }
-    RecordedBoxes(const RecordedBoxes&) = delete;
-    RecordedBoxes& operator=(const RecordedBoxes&) = delete;
-    std::vector<MessageBoxCall> Calls;
-    std::function<void(const MessageBoxCall&)> OnBox;
-};
 
 struct HelpCall {
     unsigned Command;
     unsigned long Data;
 };
 
-// What a command sees of its window: an owner, help and the view's repaint.
+// What a command sees of its window: its prompts, an owner, help and the
+// view's repaint.
 struct Window {
+    ScriptedPrompts Ui;
     QWidget Owner;
     int Invalidations = 0;
     std::vector<HelpCall> Helps;
+    // The script for the command's template dialog.
+    void Script(std::function<void(TemplateDialog&)> script) { Ui.On<TemplateDialog>(std::move(script)); }
+    int DialogRuns() const { return static_cast<int>(Ui.Dialogs.size()); }
     EditContext Context() {
-        return EditContext{&Owner,
+        return EditContext{Ui, &Owner,
                            [this](unsigned command, unsigned long data) {
                                Helps.push_back({command, data});
                                return true;
@@ -124,20 +95,21 @@ inline FlyerRecord AllShown() {
 // closed with OK.
 inline bool RunDialog(int dialogId, FlyerRecord& record, const std::function<void(TemplateDialog&)>& script,
                       HelpFunction help = {}) {
-    ScriptedDialogs scripted(script);
+    ScriptedPrompts ui;
+    ui.On<TemplateDialog>(script);
     int result = 0;
     switch (dialogId) {
     case DialogProperty:
-        result = TPropDialog(nullptr, record, help).Execute();
+        result = TPropDialog(nullptr, record, help).Execute(ui);
         break;
     case DialogSpecialAd:
-        result = TSpecialDialog(nullptr, record, help).Execute();
+        result = TSpecialDialog(nullptr, record, help).Execute(ui);
         break;
     default:
-        result = TProgDialog(nullptr, record, help).Execute();
+        result = TProgDialog(nullptr, record, help).Execute(ui);
         break;
     }
-    EXPECT_EQ(scripted.Runs, 1);
+    EXPECT_EQ(ui.Dialogs.size(), 1u);
     return result == IDOK;
 }
 

@@ -113,7 +113,7 @@ TEST(MultiLineEdit, CtrlEnterBreaksTheLineAndEnterMeansOk) {
     Window window;
     bool closedByEnter = false;
     {
-        ScriptedDialogs script([&](TemplateDialog& d) {
+        window.Script([&](TemplateDialog& d) {
             QWidget* realtor = d.Control(IdRealtor);
             Retype(realtor, QStringLiteral("First line"));
             QTest::keyClick(realtor, Qt::Key_Return, Qt::ControlModifier);

@@ -17,25 +17,6 @@ namespace {
 
 using namespace porchlit::test;
 
-// Answers the font chooser with a script; counts the runs.
-class ScriptedChooser {
-public:
-    explicit ScriptedChooser(std::function<bool(FontChoice&)> script) {
-        SetFontChooser([this, script = std::move(script)](QWidget* owner, FontChoice& choice) {
-            Owner = owner;
-            Opened = choice;
-            ++Runs;
-            return script(choice);
-        });
-    }
-    ~ScriptedChooser() { SetFontChooser({}); }
-    ScriptedChooser(const ScriptedChooser&) = delete;
-    ScriptedChooser& operator=(const ScriptedChooser&) = delete;
-    QWidget* Owner = nullptr;
-    FontChoice Opened;
-    int Runs = 0;
-};
-
 FontSpec Spec(const char* face, int points, std::uint16_t style, std::uint32_t color, std::uint8_t charSet = 0) {
     FontSpec s{};
     SetText(s.FaceName, face);
@@ -50,103 +31,111 @@ bool SameSpec(const FontSpec& a, const FontSpec& b) {
     return FontEqual(a, b);
 }
 
-TEST(FontCommand, TheChoiceGoesIntoTheSlot) {
+TEST(FontCommand, TheChoiceGoesIntoTheSlotButWhite) {
     struct Case {
         const char* Name;
-        std::function<bool(FontChoice&)> Choose;
+        std::function<void(FontChoice&)> Choose;
         FontSpec Expected;
         bool WhiteRefused;
-        bool Changed;
     };
     const FontSpec start = Spec("Arial", 12, StyleBold, 0x000080);
     const Case cases[] = {
-        {"OK unchanged", [](FontChoice&) { return true; }, start, false, false},
-        {"Cancel after changes",
-         [](FontChoice& c) {
-             c.FaceName = "Liberation Serif";
-             c.PointSize = 30;
-             return false;
-         },
-         start, false, false},
+        {"unchanged", [](FontChoice&) {}, start, false},
         {"new face and size",
          [](FontChoice& c) {
              c.FaceName = "Times New Roman";
              c.PointSize = 18;
-             return true;
          },
-         Spec("Times New Roman", 18, StyleBold, 0x000080), false, true},
+         Spec("Times New Roman", 18, StyleBold, 0x000080), false},
         {"white with a new face",
          [](FontChoice& c) {
              c.FaceName = "Liberation Serif";
              c.Color = 0xFFFFFF;
-             return true;
          },
-         Spec("Liberation Serif", 12, StyleBold, 0x000080), true, true},
-        {"white alone",
-         [](FontChoice& c) {
-             c.Color = 0x00FFFFFF;
-             return true;
-         },
-         start, true, false},
-        {"near white passes",
-         [](FontChoice& c) {
-             c.Color = 0xFFFFFE;
-             return true;
-         },
-         Spec("Arial", 12, StyleBold, 0xFFFFFE), false, true},
-        {"weight 600 is not bold",
-         [](FontChoice& c) {
-             c.Weight = 600;
-             return true;
-         },
-         Spec("Arial", 12, 0, 0x000080), false, true},
-        {"weight 900 is not bold either",
-         [](FontChoice& c) {
-             c.Weight = 900;
-             return true;
-         },
-         Spec("Arial", 12, 0, 0x000080), false, true},
-        {"italic, underline and strikeout",
-         [](FontChoice& c) {
-             c.Italic = c.Underline = c.Strikeout = true;
-             return true;
-         },
-         Spec("Arial", 12, StyleBold | StyleItalic | StyleUnderline | StyleStrikeout, 0x000080), false, true},
+         Spec("Liberation Serif", 12, StyleBold, 0x000080), true},
+        {"white alone", [](FontChoice& c) { c.Color = 0x00FFFFFF; }, start, true},
+        {"near white passes", [](FontChoice& c) { c.Color = 0xFFFFFE; }, Spec("Arial", 12, StyleBold, 0xFFFFFE), false},
+        {"weight 600 is not bold", [](FontChoice& c) { c.Weight = 600; }, Spec("Arial", 12, 0, 0x000080), false},
+        {"weight 900 is not bold either", [](FontChoice& c) { c.Weight = 900; }, Spec("Arial", 12, 0, 0x000080), false},
+        {"italic, underline and strikeout", [](FontChoice& c) { c.Italic = c.Underline = c.Strikeout = true; },
+         Spec("Arial", 12, StyleBold | StyleItalic | StyleUnderline | StyleStrikeout, 0x000080), false},
         {"a symbol face's character set",
          [](FontChoice& c) {
              c.FaceName = "Standard Symbols PS";
              c.CharSet = 2;
-             return true;
          },
-         Spec("Standard Symbols PS", 12, StyleBold, 0x000080, 2), false, true},
+         Spec("Standard Symbols PS", 12, StyleBold, 0x000080, 2), false},
     };
     for (const Case& c : cases) {
+        FontChoice choice;
+        choice.FaceName = "Arial";
+        choice.PointSize = 12;
+        choice.Weight = 700;
+        choice.Color = 0x000080;
+        c.Choose(choice);
+        const FontChange change = SpecFromChoice(choice, start);
+        EXPECT_TRUE(SameSpec(change.Spec, c.Expected)) << c.Name;
+        EXPECT_EQ(change.WhiteRefused, c.WhiteRefused) << c.Name;
+    }
+}
+
+TEST(FontCommand, RunsTheChooserOnTheSlotAndKeepsOnlyAChangeMadeWithOk) {
+    struct Case {
+        const char* Name;
+        std::function<void(FontChooserDialog&)> Script;
+        FontSpec Expected;
+        bool WhiteRefused;
+    };
+    const FontSpec start = Spec("Arial", 12, StyleBold, 0x000080);
+    auto ok = [](FontChooserDialog& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); };
+    const Case cases[] = {
+        {"OK unchanged", ok, start, false},
+        {"Cancel after changes",
+         [](FontChooserDialog& d) {
+             Retype(d.SizeEdit(), QStringLiteral("30"));
+             d.reject();
+         },
+         start, false},
+        {"a new size",
+         [&](FontChooserDialog& d) {
+             Retype(d.SizeEdit(), QStringLiteral("18"));
+             ok(d);
+         },
+         Spec("Arial", 18, StyleBold, 0x000080), false},
+        {"white",
+         [&](FontChooserDialog& d) {
+             d.ColorBox()->setCurrentIndex(d.ColorBox()->findText(QStringLiteral("White")));
+             ok(d);
+         },
+         start, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         FlyerRecord record = BuiltinDefaults();
         record.Fonts[SlotBanker] = start;
         const FlyerRecord before = record;
         DocumentState state;
         Window window;
-        RecordedBoxes boxes;
-        ScriptedChooser chooser(c.Choose);
+        window.Ui.On<FontChooserDialog>(c.Script);
         CmFont(CM_FONTBANKER - CM_FONTTITLE, record, state, window.Context());
 
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(chooser.Runs, 1);
-        EXPECT_EQ(chooser.Owner, &window.Owner);
+        ASSERT_EQ(window.Ui.Runs("porchlit::FontChooserDialog"), 1);
+        EXPECT_EQ(window.Ui.Dialogs[0].Owner, &window.Owner);
         EXPECT_TRUE(SameSpec(record.Fonts[SlotBanker], c.Expected));
-        EXPECT_EQ(state.Dirty, c.Changed ? 1 : 0);
-        EXPECT_EQ(window.Invalidations, c.Changed ? 1 : 0);
+        const bool changed = !SameSpec(c.Expected, start);
+        EXPECT_EQ(state.Dirty, changed ? 1 : 0);
+        EXPECT_EQ(window.Invalidations, changed ? 1 : 0);
         for (int slot = 0; slot < FontSlotCount; ++slot) {
             if (slot != SlotBanker) {
                 EXPECT_TRUE(SameSpec(record.Fonts[slot], before.Fonts[slot])) << "slot " << slot;
             }
         }
-        ASSERT_EQ(boxes.Calls.size(), c.WhiteRefused ? 1u : 0u);
+        ASSERT_EQ(window.Ui.Boxes.size(), c.WhiteRefused ? 1u : 0u);
         if (c.WhiteRefused) {
-            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("White is not allowed!"));
-            EXPECT_EQ(boxes.Calls[0].Caption, QStringLiteral("Color Not Changed"));
-            EXPECT_EQ(boxes.Calls[0].Style, MB_OK | MB_ICONEXCLAMATION);
-            EXPECT_EQ(boxes.Calls[0].Owner, &window.Owner);
+            EXPECT_EQ(window.Ui.Boxes[0].Text, QStringLiteral("White is not allowed!"));
+            EXPECT_EQ(window.Ui.Boxes[0].Caption, QStringLiteral("Color Not Changed"));
+            EXPECT_EQ(window.Ui.Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_EQ(window.Ui.Boxes[0].Owner, &window.Owner);
         }
     }
 }
@@ -154,25 +143,27 @@ TEST(FontCommand, TheChoiceGoesIntoTheSlot) {
 TEST(FontCommand, TheChooserOpensOnTheSlot) {
     struct Case {
         std::uint16_t Style;
-        int Weight;
-        bool Italic, Underline, Strikeout;
+        const char* StyleName;
+        bool Underline, Strikeout;
     };
-    for (const Case c : {Case{0, 400, false, false, false}, Case{StyleBold, 700, false, false, false},
-                         Case{StyleItalic | StyleUnderline, 400, true, true, false},
-                         Case{StyleBold | StyleStrikeout, 700, false, false, true}}) {
+    for (const Case c : {Case{0, "Regular", false, false}, Case{StyleBold, "Bold", false, false},
+                         Case{StyleItalic | StyleUnderline, "Italic", true, false},
+                         Case{StyleBold | StyleStrikeout, "Bold", false, true}}) {
         FlyerRecord record = BuiltinDefaults();
         record.Fonts[SlotTitle] = Spec("Times New Roman", 24, c.Style, 0x123456, 0);
         DocumentState state;
         Window window;
-        ScriptedChooser chooser([](FontChoice&) { return false; });
+        window.Ui.On<FontChooserDialog>([&](FontChooserDialog& d) {
+            EXPECT_EQ(d.FaceEdit()->text(), QStringLiteral("Times New Roman"));
+            EXPECT_EQ(d.SizeEdit()->text(), QStringLiteral("24")) << "points, no screen units";
+            ASSERT_NE(d.StyleList()->currentItem(), nullptr);
+            EXPECT_EQ(d.StyleList()->currentItem()->text(), QString::fromLatin1(c.StyleName));
+            EXPECT_EQ(d.UnderlineBox()->isChecked(), c.Underline);
+            EXPECT_EQ(d.StrikeoutBox()->isChecked(), c.Strikeout);
+            EXPECT_EQ(d.ColorBox()->currentData().toUInt(), 0x123456u);
+        });
         CmFont(0, record, state, window.Context());
-        EXPECT_EQ(chooser.Opened.FaceName, QStringLiteral("Times New Roman"));
-        EXPECT_EQ(chooser.Opened.PointSize, 24) << "points, no screen units";
-        EXPECT_EQ(chooser.Opened.Weight, c.Weight);
-        EXPECT_EQ(chooser.Opened.Italic, c.Italic);
-        EXPECT_EQ(chooser.Opened.Underline, c.Underline);
-        EXPECT_EQ(chooser.Opened.Strikeout, c.Strikeout);
-        EXPECT_EQ(chooser.Opened.Color, 0x123456u);
+        EXPECT_EQ(window.DialogRuns(), 1);
     }
 }
 
@@ -180,17 +171,13 @@ TEST(FontCommand, TheChooserOpensOnTheSlot) {
 
 // Runs our chooser on a choice with a script; the choice after OK, or
 // nothing after Cancel.
-std::optional<FontChoice> RunChooser(FontChoice choice, const std::function<void(FontChooserDialog&)>& script) {
-    int runs = 0;
-    SetModalHook([&](QDialog& dialog) {
-        ++runs;
-        auto* chooser = dynamic_cast<FontChooserDialog*>(&dialog);
-        ASSERT_NE(chooser, nullptr);
-        script(*chooser);
-    });
-    const bool ok = ChooseFont(nullptr, choice);
-    SetModalHook({});
-    EXPECT_EQ(runs, 1);
+std::optional<FontChoice> RunChooser(FontChoice choice, const std::function<void(FontChooserDialog&)>& script,
+                                     ScriptedPrompts* prompts = nullptr) {
+    ScriptedPrompts own;
+    ScriptedPrompts& ui = prompts ? *prompts : own;
+    ui.On<FontChooserDialog>(script);
+    const bool ok = ChooseFont(ui, nullptr, choice);
+    EXPECT_EQ(ui.Runs("porchlit::FontChooserDialog"), 1);
     return ok ? std::optional(choice) : std::nullopt;
 }
 
@@ -256,19 +243,22 @@ TEST(FontChooser, OffersOutlineFacesAndSizesFromEightToThirtyTwo) {
 }
 
 TEST(FontChooser, SizesOutsideTheRangeAreRefused) {
-    RecordedBoxes boxes;
-    const auto result = RunChooser(ArialItalic24(), [&](FontChooserDialog& d) {
-        for (const char* size : {"7", "33", ""}) {
-            Retype(d.SizeEdit(), QString::fromLatin1(size));
+    ScriptedPrompts ui;
+    const auto result = RunChooser(
+        ArialItalic24(),
+        [&](FontChooserDialog& d) {
+            for (const char* size : {"7", "33", ""}) {
+                Retype(d.SizeEdit(), QString::fromLatin1(size));
+                QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+                EXPECT_TRUE(d.isVisible()) << size;
+            }
+            Retype(d.SizeEdit(), QStringLiteral("32"));
             QTest::mouseClick(d.OkButton(), Qt::LeftButton);
-            EXPECT_TRUE(d.isVisible()) << size;
-        }
-        Retype(d.SizeEdit(), QStringLiteral("32"));
-        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
-    });
+        },
+        &ui);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->PointSize, 32);
-    EXPECT_EQ(boxes.Calls.size(), 3u);
+    EXPECT_EQ(ui.Boxes.size(), 3u);
 }
 
 TEST(FontChooser, TheFaceIsTheOneTheNameBoxNames) {
@@ -280,20 +270,23 @@ TEST(FontChooser, TheFaceIsTheOneTheNameBoxNames) {
     };
     for (const Case c : {Case{"liberation serif", "Liberation Serif"}, Case{"Arial", "Arial"},
                          Case{"Liberation", nullptr}, Case{"No Such Face", nullptr}}) {
-        RecordedBoxes boxes;
-        const auto result = RunChooser(ArialItalic24(), [&](FontChooserDialog& d) {
-            Retype(d.FaceEdit(), QString::fromLatin1(c.Typed));
-            QTest::mouseClick(d.OkButton(), Qt::LeftButton);
-            EXPECT_EQ(d.isVisible(), c.Face == nullptr) << c.Typed;
-        });
+        ScriptedPrompts ui;
+        const auto result = RunChooser(
+            ArialItalic24(),
+            [&](FontChooserDialog& d) {
+                Retype(d.FaceEdit(), QString::fromLatin1(c.Typed));
+                QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+                EXPECT_EQ(d.isVisible(), c.Face == nullptr) << c.Typed;
+            },
+            &ui);
         if (c.Face) {
             ASSERT_TRUE(result) << c.Typed;
             EXPECT_EQ(result->FaceName, QString::fromLatin1(c.Face));
-            EXPECT_TRUE(boxes.Calls.empty()) << c.Typed;
+            EXPECT_TRUE(ui.Boxes.empty()) << c.Typed;
         } else {
             EXPECT_FALSE(result) << c.Typed;
-            ASSERT_EQ(boxes.Calls.size(), 1u) << c.Typed;
-            EXPECT_EQ(boxes.Calls[0].Style, MB_OK | MB_ICONEXCLAMATION);
+            ASSERT_EQ(ui.Boxes.size(), 1u) << c.Typed;
+            EXPECT_EQ(ui.Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
         }
     }
 }

@@ -140,7 +140,7 @@ TEST(LoanDialog, HiddenFieldsKeepTheirTextAndTogglingBackIsNoChange) {
         const FlyerRecord before = record;
         DocumentState state;
         Window window;
-        ScriptedDialogs script([](TemplateDialog& d) {
+        window.Script([](TemplateDialog& d) {
             QTest::mouseClick(d.Control(IdIncludeFHA), Qt::LeftButton);
             QTest::mouseClick(d.Control(IdIncludeFHA), Qt::LeftButton);
             QTest::mouseClick(d.Control(IdConventional2), Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST(LoanDialog, HiddenFieldsKeepTheirTextAndTogglingBackIsNoChange) {
         const FlyerRecord before = record;
         DocumentState state;
         Window window;
-        ScriptedDialogs script([](TemplateDialog& d) {
+        window.Script([](TemplateDialog& d) {
             QTest::mouseClick(d.Control(IdIncludeFHA), Qt::LeftButton);
             ASSERT_TRUE(d.Control(IdFHAMortgageInsPremium)->isHidden());
             ClickOk(d);

@@ -2,6 +2,7 @@
 // read-only disk, "Save Ini File" onto a read-only settings file, odd and
 // long file names, and hostile documents on screen, in a PDF and printed.
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 
@@ -29,11 +30,6 @@ std::string ImageBytes(const FlyerRecord& r) {
 
 class Hardening : public ShellTest {
 protected:
-    void TearDown() override {
-        SetPrintDialogHooks({});
-        ShellTest::TearDown();
-    }
-
     // Opens a document and changes it, as a user's edit would.
     Child* OpenChanged(const fs::path& path) {
         const std::string name = path.string();
@@ -244,7 +240,7 @@ std::vector<std::pair<std::string, FlyerRecord>> HostileRecords() {
 
 TEST_F(Hardening, HostileDocumentsDrawOnScreenInAPdfAndOnThePrinter) {
     const QString pdf = Dir.filePath("printed.pdf");
-    SetPrintDialogHooks({[](QPrinter&, QWidget*) { return true; }, {}, {}});
+    Ui.On<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
     for (const auto& [what, record] : HostileRecords()) {
         SCOPED_TRACE(what);
         const fs::path path = File("hostile.PLT");

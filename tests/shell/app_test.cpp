@@ -117,6 +117,21 @@ TEST_F(AppTest, HelpViewerShowsContextTopicsAndFailsWhenItCannot) {
     EXPECT_FALSE(missing.isVisible());
 }
 
+TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {
+    bool okCloses = false;
+    Ui.On<AboutDialog>([&](AboutDialog& about) {
+        auto* ok = about.findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        okCloses = !about.isVisible() && about.result() == QDialog::Accepted;
+    });
+    Do(CM_HELPABOUT);
+    ASSERT_EQ(Ui.Runs("porchlit::AboutDialog"), 1);
+    EXPECT_EQ(Ui.Dialogs[0].Owner, &MainFrame());
+    EXPECT_EQ(Ui.Dialogs[0].Title, "About Porchlit");
+    EXPECT_TRUE(okCloses);
+}
+
 TEST_F(AppTest, AboutBoxShowsTheVersionInYellowBesideTheLogo) {
     AboutDialog about(&MainFrame());
     EXPECT_EQ(about.windowTitle(), "About Porchlit");

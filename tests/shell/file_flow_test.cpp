@@ -3,6 +3,9 @@
 
 #include <csignal>
 
+#include <QDir>
+#include <QMessageBox>
+
 #include "resources/commands.h"
 #include "shell_fixture.h"
 
@@ -123,6 +126,74 @@ TEST_F(FileFlowTest, SaveAsProposesTheLastNameUsedAndRenamesTheWindow) {
     EXPECT_EQ(Dialogs[2].FileName, File("other.PLT").string());
     EXPECT_EQ(Active()->windowTitle().toStdString(), File("renamed.PLT").string());
     EXPECT_TRUE(fs::exists(File("renamed.PLT")));
+}
+
+TEST_F(FileFlowTest, OpenAndSaveAsAreSetUpForPorchFiles) {
+    struct Seen {
+        QString Title;
+        QFileDialog::AcceptMode Mode;
+        QFileDialog::FileMode Files;
+        QStringList Filters;
+        QString Suffix;
+        bool ConfirmsOverwrite;
+        QString Folder;
+    };
+    std::vector<Seen> seen;
+    FileAnswer = [&](QFileDialog& d) {
+        seen.push_back({d.windowTitle(), d.acceptMode(), d.fileMode(), d.nameFilters(), d.defaultSuffix(),
+                        !d.testOption(QFileDialog::DontConfirmOverwrite), d.directory().absolutePath()});
+        return false;
+    };
+    Do(CM_FILEOPEN);
+    Do(CM_FILENEW);
+    Do(CM_FILESAVEAS);
+    ASSERT_EQ(seen.size(), 2u);
+    const QString here = QDir::current().absolutePath();
+    const QStringList porch{QStringLiteral("Porch Files (*.PLT)")};
+    EXPECT_EQ(seen[0].Title, "Open");
+    EXPECT_EQ(seen[0].Mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen[0].Files, QFileDialog::ExistingFile) << "existing files only";
+    EXPECT_EQ(seen[1].Title, "Save As");
+    EXPECT_EQ(seen[1].Mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen[1].Files, QFileDialog::AnyFile);
+    EXPECT_TRUE(seen[1].ConfirmsOverwrite);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.Filters, porch) << s.Title.toStdString();
+        EXPECT_EQ(s.Suffix, "PLT") << s.Title.toStdString();
+        EXPECT_EQ(s.Folder, here) << s.Title.toStdString();
+    }
+}
+
+TEST_F(FileFlowTest, SaveAsAddsTheSuffixToABareName) {
+    Do(CM_FILENEW);
+    FileAnswer = Choose(File("house"));
+    Do(CM_FILESAVEAS);
+    EXPECT_EQ(Active()->windowTitle().toStdString(), File("house.PLT").string());
+    EXPECT_EQ(ReadBytes(File("house.PLT")).size(), RecordSize);
+    EXPECT_FALSE(fs::exists(File("house")));
+}
+
+TEST_F(FileFlowTest, SaveAsOntoAnExistingFileAsksFirst) {
+    const fs::path existing = WriteFile("taken.PLT", 10);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const bool replace = answer == QMessageBox::Yes;
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        Start({});
+        Do(CM_FILENEW);
+        Ui.ForeignBoxes.clear();
+        Ui.ForeignAnswer = answer;
+        // OK as the dialog itself takes it, question included.
+        FileAnswer = [&](QFileDialog& d) {
+            NameBox(d)->setText(QFile::decodeName(existing.c_str()));
+            static_cast<QDialog&>(d).accept();
+            return false;
+        };
+        Do(CM_FILESAVEAS);
+        ASSERT_EQ(Ui.ForeignBoxes.size(), 1);
+        EXPECT_TRUE(Ui.ForeignBoxes[0].contains("taken.PLT")) << Ui.ForeignBoxes[0].toStdString();
+        EXPECT_EQ(ReadBytes(existing).size(), replace ? RecordSize : 10u);
+        EXPECT_EQ(Active()->State.Untitled, replace ? 0 : 1);
+    }
 }
 
 // Writes beyond a few bytes fail while it lives, for every user (root too).

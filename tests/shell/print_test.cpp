@@ -185,35 +185,30 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& path, int dpi = 300) {
 
 class Printing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMessageBoxHook([this](const MessageBoxCall& call) {
-            Boxes.push_back(call);
-            return IDOK;
+    Printing() {
+        Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
+            if (PrintAnswer)
+                dialog.accept();
         });
-        SetPrintDialogHooks({[this](QPrinter&, QWidget*) {
-                                 ++PrintDialogs;
-                                 return PrintAnswer;
-                             },
-                             {},
-                             [this](QProgressDialog& progress) {
-                                 ProgressTitle = progress.windowTitle();
-                                 if (CancelProgress)
-                                     progress.cancel();
-                             }});
-    }
-    void TearDown() override {
-        SetPrintDialogHooks({});
-        SetMessageBoxHook({});
+        Ui.OnProgress = [this](QProgressDialog& progress) {
+            ProgressTitle = progress.windowTitle();
+            if (CancelProgress)
+                progress.cancel();
+        };
     }
     QString Pdf() const { return Dir.filePath("flyer.pdf"); }
     ViewSource View() { return ViewSource{&Record, &State, &OwnerName, &OwnerCompany}; }
+    PrintResult PrintFlyer(std::unique_ptr<QPrinter>& printer, const QString& caption) {
+        return CmFilePrint(Ui, printer, caption, View(), nullptr);
+    }
+    int PrintDialogs() const { return Ui.Runs("QPrintDialog"); }
 
     QTemporaryDir Dir;
     FlyerRecord Record = BuiltinDefaults();
     DocumentState State;
     std::string OwnerName = "Pat Banker", OwnerCompany = "First Lending Co";
-    std::vector<MessageBoxCall> Boxes;
-    int PrintDialogs = 0;
+    ScriptedPrompts Ui;
+    std::vector<MessageBoxCall>& Boxes = Ui.Boxes;
     bool PrintAnswer = true;
     bool CancelProgress = false;
     QString ProgressTitle;
@@ -221,8 +216,8 @@ protected:
 
 TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
     std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
-    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Printed);
-    EXPECT_EQ(PrintDialogs, 1);
+    EXPECT_EQ(PrintFlyer(printer, "Document - 0"), PrintResult::Printed);
+    EXPECT_EQ(PrintDialogs(), 1);
     EXPECT_EQ(ProgressTitle, "Printing");
     EXPECT_TRUE(Boxes.empty());
 
@@ -250,20 +245,20 @@ TEST_F(Printing, CopiesTheDeviceCannotMakeArePrintedInTurn) {
     std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf(), 150);
     printer->setCopyCount(2);
     ASSERT_FALSE(printer->supportsMultipleCopies());
-    EXPECT_EQ(CmFilePrint(printer, "Document - 1", View(), nullptr), PrintResult::Printed);
+    EXPECT_EQ(PrintFlyer(printer, "Document - 1"), PrintResult::Printed);
     EXPECT_EQ(Info(Pdf(), "Pages"), "2");
 }
 
 TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
     std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
     PrintAnswer = false;
-    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Cancelled);
+    EXPECT_EQ(PrintFlyer(printer, "Document - 0"), PrintResult::Cancelled);
     EXPECT_FALSE(QFile::exists(Pdf()));
     EXPECT_TRUE(Boxes.empty());
 
     PrintAnswer = true;
     CancelProgress = true;
-    EXPECT_EQ(CmFilePrint(printer, "Document - 0", View(), nullptr), PrintResult::Failed);
+    EXPECT_EQ(PrintFlyer(printer, "Document - 0"), PrintResult::Failed);
     EXPECT_FALSE(QFile::exists(Pdf())) << "a cancelled job leaves no file";
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Caption, "Print Error");
@@ -272,7 +267,7 @@ TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
 
     CancelProgress = false;
     printer->setOutputFileName(Dir.filePath("no/such/folder/flyer.pdf"));
-    EXPECT_EQ(CmFilePrint(printer, "/home/pat/house.PLT", View(), nullptr), PrintResult::Failed);
+    EXPECT_EQ(PrintFlyer(printer, "/home/pat/house.PLT"), PrintResult::Failed);
     ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_TRUE(Boxes[1].Text.contains("\"/home/pat/house.PLT\" was not printed")) << Boxes[1].Text.toStdString();
     EXPECT_TRUE(Boxes[1].Text.contains("could not be written"));
@@ -331,24 +326,18 @@ TEST(PrintSetup, ChoicesGoIntoThePrinterOnOkOnly) {
 // Printing from the program's own windows.
 class PrintFromWindow : public ShellTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        SetPrintDialogHooks({[this](QPrinter& printer, QWidget* parent) {
-                                 DialogPrinter = &printer;
-                                 DialogParent = parent;
-                                 return true;
-                             },
-                             [this](QPrinter& printer, QWidget* parent) {
-                                 DialogPrinter = &printer;
-                                 DialogParent = parent;
-                                 printer.setPageOrientation(QPageLayout::Landscape);
-                                 return true;
-                             },
-                             {}});
-    }
-    void TearDown() override {
-        SetPrintDialogHooks({});
-        ShellTest::TearDown();
+    PrintFromWindow() {
+        Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
+            DialogPrinter = dialog.printer();
+            DialogParent = dialog.parentWidget();
+            dialog.accept();
+        });
+        Ui.On<PrintSetupDialog>([this](PrintSetupDialog& dialog) {
+            DialogPrinter = &dialog.Target();
+            DialogParent = dialog.parentWidget();
+            dialog.OrientationChoice->button(QPageLayout::Landscape)->setChecked(true);
+            dialog.accept();
+        });
     }
     bool PrintEnabled() { return MdiClient().Enable(CM_FILEPRINT).Enabled; }
 
@@ -423,15 +412,13 @@ TEST_F(PrintFromWindow, TheDefaultPrinterIsNotReplacedUnderTheOpenDialog) {
 
     // The user switches away while Print Setup is open and changes the
     // default printer; the dialog's printer object must stay alive.
-    SetPrintDialogHooks({{},
-                         [&](QPrinter& printer, QWidget*) {
-                             entry = "Office,Laser,lpd://office";
-                             emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-                             EXPECT_EQ(Application().Printer.get(), &printer);
-                             printer.setPageOrientation(QPageLayout::Landscape);
-                             return true;
-                         },
-                         {}});
+    Ui.On<PrintSetupDialog>([&](PrintSetupDialog& dialog) {
+        entry = "Office,Laser,lpd://office";
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        EXPECT_EQ(Application().Printer.get(), &dialog.Target());
+        dialog.OrientationChoice->button(QPageLayout::Landscape)->setChecked(true);
+        dialog.accept();
+    });
     Do(CM_FILEPRINTSETUP);
     EXPECT_EQ(replaced, 0);
     // Once the command is over, the change is taken up.

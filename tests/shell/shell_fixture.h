@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +21,7 @@
 #include "dialogs/message_box.h"
 #include "flyer/document.h"
 #include "flyer/flyer_record.h"
+#include "scripted_prompts.h"
 #include "shell/app.h"
 #include "shell/child.h"
 #include "shell/client.h"
@@ -30,10 +33,35 @@ namespace porchlit::test {
 
 namespace fs = std::filesystem;
 
-// A running program: frame shown, no document, every message box and file
+// The name box of an Open or Save As dialog.
+inline QLineEdit* NameBox(QFileDialog& dialog) {
+    QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_NE(edit, nullptr);
+    return edit;
+}
+
+// The file the dialog proposes: its folder and the name in its name box.
+inline std::string ProposedFile(QFileDialog& dialog) {
+    QLineEdit* edit = NameBox(dialog);
+    if (!edit || edit->text().isEmpty())
+        return {};
+    return QFile::encodeName(dialog.directory().filePath(edit->text())).toStdString();
+}
+
+// A running program: frame shown, no document, every message box and
 // dialog answered by the test.
 class ShellTest : public ::testing::Test {
 protected:
+    ShellTest() {
+        Ui.On<QFileDialog>([this](QFileDialog& dialog) {
+            Dialogs.push_back(
+                {dialog.acceptMode() == QFileDialog::AcceptOpen ? FileDialogKind::Open : FileDialogKind::SaveAs,
+                 ProposedFile(dialog)});
+            if (FileAnswer && FileAnswer(dialog))
+                static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+    }
+
     void SetUp() override { Start({}); }
 
     void Start(std::vector<std::string> arguments) {
@@ -49,20 +77,7 @@ protected:
         AppOptions options;
         options.SettingsFile = Settings();
         options.HelpFile = QStringLiteral(PORCHLIT_BIN_DIR "/porchlit.hlp");
-        SetMessageBoxHook([this](const MessageBoxCall& call) -> int {
-            Boxes.push_back(call);
-            if (Answers.empty())
-                return IDYES;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
-        SetFileDialogHook([this](FileDialogKind kind, QWidget*, OpenSaveData& data) {
-            Dialogs.push_back({kind, data.FileName});
-            if (!FileAnswer)
-                return false;
-            return FileAnswer(kind, data);
-        });
+        options.Ui = &Ui;
         Program = std::make_unique<App>(static_cast<int>(Arguments.size()), Argv.data(), options);
         Program->InitMainWindow();
         Program->MainWindow()->resize(1000, 760);
@@ -70,11 +85,7 @@ protected:
         Settle();
     }
 
-    void TearDown() override {
-        Program.reset();
-        SetMessageBoxHook({});
-        SetFileDialogHook({});
-    }
+    void TearDown() override { Program.reset(); }
 
     // Deferred deletes and posted events run, as the message loop would.
     static void Settle() {
@@ -124,20 +135,24 @@ protected:
     };
 
     QTemporaryDir Dir;
+    ScriptedPrompts Ui; // outlives the program
     std::unique_ptr<App> Program;
     std::vector<std::string> Arguments;
     std::vector<char*> Argv;
-    std::vector<MessageBoxCall> Boxes;
-    std::deque<int> Answers;
+    std::vector<MessageBoxCall>& Boxes = Ui.Boxes;
+    std::deque<int>& Answers = Ui.Answers;
     std::vector<DialogCall> Dialogs;
-    std::function<bool(FileDialogKind, OpenSaveData&)> FileAnswer;
+    // Answers an Open or Save As dialog: true for OK, with its file chosen.
+    std::function<bool(QFileDialog&)> FileAnswer;
 };
 
-// The dialog picks this path.
-inline std::function<bool(FileDialogKind, OpenSaveData&)> Choose(const fs::path& path) {
-    return [path](FileDialogKind, OpenSaveData& data) {
-        data.FileName = path.string();
-        return true;
+// The user types this path into the dialog's name box and presses OK.
+inline std::function<bool(QFileDialog&)> Choose(const fs::path& path) {
+    return [path](QFileDialog& dialog) {
+        QLineEdit* edit = NameBox(dialog);
+        if (edit)
+            edit->setText(QFile::decodeName(path.c_str()));
+        return edit != nullptr;
     };
 }
 
