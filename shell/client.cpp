@@ -3,10 +3,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QPointer>
 #include <QStyle>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +17,7 @@
 #include "shell/app.h"
 #include "shell/child.h"
 #include "shell/command_event.h"
+#include "shell/file_drop.h"
 #include "shell/pl_window.h"
 #include "shell/print_out.h"
 
@@ -32,16 +31,6 @@ QString Text(std::string_view text) {
 
 QString Caption(const std::string& path) {
     return QFile::decodeName(path.c_str());
-}
-
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
 }
 
 // Rows (or columns) of a tiling: up to three windows share one direction,
@@ -532,18 +521,18 @@ void Client::CmCloseAll() {
 // ---- drops -------------------------------------------------------------------------
 
 void Client::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!DroppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Client::dragMoveEvent(QDragMoveEvent* event) {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!DroppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Client::dropEvent(QDropEvent* event) {
     // Drops here go on to the frame's handler, as if dropped there.
-    const QStringList files = LocalFiles(event->mimeData());
+    const QStringList files = DroppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
-#include <QUrl>
 
 #include "resources/commands.h"
 #include "resources/images.h"
@@ -20,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/child.h"
 #include "shell/client.h"
+#include "shell/file_drop.h"
 #include "shell/keyboard_state.h"
 
 namespace porchlit {
@@ -49,15 +48,6 @@ constexpr int ToolBarGap = 6;
 
 bool IsCheckable(int command) {
     return IsIncludeCommand(command) || IsViewCommand(command);
-}
-
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList files;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                files << url.toLocalFile();
-    return files;
 }
 
 } // namespace
@@ -338,12 +328,12 @@ QStringList Frame::Indicators() const {
 }
 
 void Frame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!DroppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void Frame::dropEvent(QDropEvent* event) {
-    const QStringList files = LocalFiles(event->mimeData());
+    const QStringList files = DroppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
