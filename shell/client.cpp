@@ -7,7 +7,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cmath>
 
 #include "dialogs/dialog_commands.h"
 #include "dialogs/message_box.h"
@@ -20,6 +19,7 @@
 #include "shell/file_drop.h"
 #include "shell/pl_window.h"
 #include "shell/print_out.h"
+#include "shell/window_layout.h"
 
 namespace porchlit {
 
@@ -31,12 +31,6 @@ QString Text(std::string_view text) {
 
 QString Caption(const std::string& path) {
     return QFile::decodeName(path.c_str());
-}
-
-// Rows (or columns) of a tiling: up to three windows share one direction,
-// more make a near-square grid.
-int Lines(int windows) {
-    return windows <= 3 ? windows : static_cast<int>(std::ceil(std::sqrt(windows)));
 }
 
 } // namespace
@@ -399,48 +393,26 @@ QList<Child*> TileOrder(const Client& client) {
 
 // The area tiles may use: all of it, less a row for icons when there are any.
 QRect TileArea(const Client& client) {
-    QRect area = client.viewport()->rect();
     for (Child* child : client.Children())
-        if (child->isMinimized()) {
-            area.setBottom(area.bottom() - child->height());
-            break;
-        }
-    return area;
+        if (child->isMinimized())
+            return ArrangeArea(client.viewport()->rect(), child->height());
+    return ArrangeArea(client.viewport()->rect(), 0);
 }
 
-// Lays out n windows in `lines` lines across (side by side) or down, the
-// later lines taking one more window when they do not divide evenly.
-void Tile(const Client& client, bool sideBySide) {
-    QList<Child*> windows = TileOrder(client);
-    if (windows.isEmpty())
-        return;
+// The windows to lay out, in tile order, none of them maximised any more.
+QList<Child*> NormalWindows(const Client& client) {
+    const QList<Child*> windows = TileOrder(client);
     for (Child* child : windows)
         if (child->isMaximized())
             child->showNormal();
-    const QRect area = TileArea(client);
-    const int n = static_cast<int>(windows.size());
-    const int lines = Lines(n);
-    int index = 0;
-    for (int line = 0; line < lines; ++line) {
-        const int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
-        for (int k = 0; k < inLine; ++k, ++index) {
-            QRect cell;
-            if (sideBySide) {
-                const int x0 = area.left() + area.width() * line / lines;
-                const int x1 = area.left() + area.width() * (line + 1) / lines;
-                const int y0 = area.top() + area.height() * k / inLine;
-                const int y1 = area.top() + area.height() * (k + 1) / inLine;
-                cell = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
-            } else {
-                const int y0 = area.top() + area.height() * line / lines;
-                const int y1 = area.top() + area.height() * (line + 1) / lines;
-                const int x0 = area.left() + area.width() * k / inLine;
-                const int x1 = area.left() + area.width() * (k + 1) / inLine;
-                cell = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
-            }
-            windows[index]->setGeometry(cell);
-        }
-    }
+    return windows;
+}
+
+void Tile(const Client& client, bool sideBySide) {
+    const QList<Child*> windows = NormalWindows(client);
+    const std::vector<QRect> cells = TileRects(TileArea(client), static_cast<int>(windows.size()), sideBySide);
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        windows[i]->setGeometry(cells[static_cast<std::size_t>(i)]);
 }
 
 } // namespace
@@ -453,53 +425,32 @@ void Client::CmTileHorizontal() {
 }
 
 void Client::CmCascade() {
-    // Every window the same good size, each one a title bar down and to the
-    // right of the one before, the active one last and on top. Qt's own
-    // cascade shrinks each window to its size hint, too small to show a page.
-    const QList<Child*> windows = TileOrder(*this);
+    // Qt's own cascade shrinks each window to its size hint, too small to
+    // show a page; ours keeps them large.
+    const QList<Child*> windows = NormalWindows(*this);
     if (windows.isEmpty())
         return;
-    for (Child* child : windows)
-        if (child->isMaximized())
-            child->showNormal();
-    const QRect area = TileArea(*this);
     const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
-    const int n = static_cast<int>(windows.size());
-    // Start again at the top left before the windows get smaller than two
-    // thirds of the area.
-    const int rows = std::clamp(std::min(area.width(), area.height()) / 3 / step, 1, n);
-    const QSize size(std::max(200, area.width() - (rows - 1) * step), std::max(150, area.height() - (rows - 1) * step));
-    for (int k = 0; k < n; ++k) {
-        Child* child = windows[n - 1 - k];
-        const int offset = (k % rows) * step;
-        child->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size));
-        child->raise();
+    const std::vector<QRect> rects = CascadeRects(TileArea(*this), static_cast<int>(windows.size()), step);
+    // Placed and raised from the back, so that the active one ends on top.
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        windows[i]->setGeometry(rects[static_cast<std::size_t>(i)]);
+        windows[i]->raise();
     }
     setActiveSubWindow(windows.front());
 }
 
 void Client::CmArrangeIcons() {
-    // Minimised windows in a row along the bottom, left to right, more rows
-    // upwards when one is full.
-    const QRect area = viewport()->rect();
-    int x = area.left();
-    int y = area.bottom() + 1;
-    int rowHeight = 0;
-    for (Child* child : Children()) {
-        if (!child->isMinimized())
-            continue;
-        const QSize size = child->size();
-        if (rowHeight == 0) {
-            rowHeight = size.height();
-            y -= rowHeight;
+    QList<Child*> icons;
+    std::vector<QSize> sizes;
+    for (Child* child : Children())
+        if (child->isMinimized()) {
+            icons << child;
+            sizes.push_back(child->size());
         }
-        if (x > area.left() && x + size.width() > area.right() + 1) {
-            x = area.left();
-            y -= rowHeight;
-        }
-        child->move(x, y);
-        x += size.width();
-    }
+    const std::vector<QPoint> places = IconPositions(viewport()->rect(), sizes);
+    for (qsizetype i = 0; i < icons.size(); ++i)
+        icons[i]->move(places[static_cast<std::size_t>(i)]);
 }
 
 bool Client::CanCloseAll() {
