@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -14,96 +12,25 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSet>
 #include <QVBoxLayout>
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
+#include "dialogs/font_catalogue.h"
 #include "dialogs/message_box.h"
 #include "dialogs/prompts.h"
-#include "dialogs/record_edits.h"
-#include "flyer/flyer_record.h"
 
 namespace porchlit {
 
 namespace {
-
-constexpr std::array<StandardColor, 16> Palette{{
-    {"Black", 0x000000},
-    {"Maroon", 0x000080},
-    {"Green", 0x008000},
-    {"Olive", 0x008080},
-    {"Navy", 0x800000},
-    {"Purple", 0x800080},
-    {"Teal", 0x808000},
-    {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0},
-    {"Red", 0x0000FF},
-    {"Lime", 0x00FF00},
-    {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},
-    {"Fuchsia", 0xFF00FF},
-    {"Aqua", 0xFFFF00},
-    {"White", 0xFFFFFF},
-}};
 
 constexpr std::array<int, 14> ListedSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32};
 
 QColor FromColorRef(std::uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-
-// Qt tells apart families of the same name by their foundry: "Name [foundry]".
-QString WithoutFoundry(const QString& family) {
-    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
-    QString name = family;
-    name.remove(foundry);
-    return name;
-}
-
-// Family names of the installed TrueType and OpenType (CFF) fonts.
-QSet<QString> OutlineFamilies() {
-    QSet<QString> names;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    if (fonts) {
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcPattern* font = fonts->fonts[i];
-            FcBool scalable = FcFalse;
-            FcChar8* format = nullptr;
-            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
-                continue;
-            if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch)
-                continue;
-            const QByteArray fmt(reinterpret_cast<const char*>(format));
-            if (fmt != "TrueType" && fmt != "CFF")
-                continue;
-            FcChar8* family = nullptr;
-            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n)
-                names.insert(QString::fromUtf8(reinterpret_cast<const char*>(family)));
-        }
-        FcFontSetDestroy(fonts);
-    }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    return names;
-}
-
-QString ResolvedFamily(const QString& face) {
-    return QFontInfo(QFont(face)).family();
-}
-
-struct StyleEntry {
-    QString Name;
-    int Weight;
-    bool Italic;
-};
 
 QFont SampleFont(const FontChoice& c) {
     QFont font(c.FaceName);
@@ -132,33 +59,6 @@ bool ChooseFont(Prompts& prompts, QWidget* owner, FontChoice& choice) {
         return false;
     choice = dialog.Choice();
     return true;
-}
-
-QStringList ScalableFaces() {
-    const QSet<QString> outline = OutlineFamilies();
-    QSet<QString> seen;
-    QStringList faces;
-    for (const QString& family : QFontDatabase::families()) {
-        const QString name = WithoutFoundry(family);
-        if (seen.contains(name) || !outline.contains(name) || QFontDatabase::isPrivateFamily(family) ||
-            !QFontDatabase::isSmoothlyScalable(family))
-            continue;
-        // The record keeps a face in 31 Windows-1252 characters.
-        if (!FitsAnsi(name) || ToAnsi(name).Text.size() >= sizeof(FontSpec::FaceName))
-            continue;
-        seen.insert(name);
-        faces << name;
-    }
-    faces.sort(Qt::CaseInsensitive);
-    return faces;
-}
-
-std::uint8_t FaceCharSet(const QString& face) {
-    return QFontDatabase::writingSystems(ResolvedFamily(face)).contains(QFontDatabase::Symbol) ? 2 : 0;
-}
-
-std::span<const StandardColor> StandardColors() {
-    return Palette;
 }
 
 FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const FontChoice& initial)
@@ -243,7 +143,7 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     Faces->addItems(faces);
 
     // Colours: the sixteen, and the record's own when it is none of them.
-    for (const StandardColor& c : Palette)
+    for (const StandardColor& c : StandardColors())
         Colors->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue<uint>(c.Color));
     int colorIndex = Colors->findData(QVariant::fromValue<uint>(initial.Color));
     if (colorIndex < 0) {
@@ -338,31 +238,11 @@ void FontChooserDialog::FaceTyped(const QString& text) {
 }
 
 void FontChooserDialog::FillStyles(int weight, bool italic) {
-    // The four every face can be drawn in, then the face's own other weights.
-    std::vector<StyleEntry> entries{{QStringLiteral("Regular"), 400, false},
-                                    {QStringLiteral("Italic"), 400, true},
-                                    {QStringLiteral("Bold"), 700, false},
-                                    {QStringLiteral("Bold Italic"), 700, true}};
-    const QString family = ResolvedFamily(CurrentFace().isEmpty() ? Result.FaceName : CurrentFace());
-    std::vector<StyleEntry> extra;
-    for (const QString& style : QFontDatabase::styles(family)) {
-        const int w = QFontDatabase::weight(family, style);
-        const bool i = QFontDatabase::italic(family, style);
-        auto same = [&](const StyleEntry& e) { return e.Weight == w && e.Italic == i; };
-        if (w <= 0 || std::any_of(entries.begin(), entries.end(), same) ||
-            std::any_of(extra.begin(), extra.end(), same))
-            continue;
-        extra.push_back({style, w, i});
-    }
-    std::sort(extra.begin(), extra.end(), [](const StyleEntry& a, const StyleEntry& b) {
-        return std::pair(a.Weight, a.Italic) < std::pair(b.Weight, b.Italic);
-    });
-    entries.insert(entries.end(), extra.begin(), extra.end());
-
+    const std::vector<FaceStyle> entries = FaceStyles(CurrentFace().isEmpty() ? Result.FaceName : CurrentFace());
     const bool wasSyncing = std::exchange(Syncing, true);
     Styles->clear();
     int select = -1, nearest = 0, nearestDistance = 1 << 20;
-    for (const StyleEntry& e : entries) {
+    for (const FaceStyle& e : entries) {
         auto* item = new QListWidgetItem(e.Name, Styles);
         item->setData(Qt::UserRole, e.Weight);
         item->setData(Qt::UserRole + 1, e.Italic);

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <span>
+
+#include "dialogs/font_catalogue.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,21 +39,6 @@ bool ChooseFont(Prompts& prompts, QWidget* owner, FontChoice& choice);
 
 inline constexpr int MinChooserPoints = 8;
 inline constexpr int MaxChooserPoints = 32;
-
-// The faces the chooser offers: scalable TrueType and OpenType faces whose
-// names a record can hold, sorted.
-QStringList ScalableFaces();
-
-// 2 for a symbol face, 0 otherwise. A face that is not installed answers
-// for the face it is mapped to.
-std::uint8_t FaceCharSet(const QString& face);
-
-struct StandardColor {
-    const char* Name;
-    std::uint32_t Color; // 0x00BBGGRR
-};
-// The sixteen colours of the colour list, in its order.
-std::span<const StandardColor> StandardColors();
 
 // Our font chooser: face, style and size lists, underline and strikeout,
 // the colour list and a sample. No Help button.
