@@ -15,10 +15,6 @@ std::filesystem::path XdgDataHome();
 // ready to be written into the file as it stands.
 std::string ExecArgument(const std::string& argument);
 
-// Writes a whole file: a temporary beside it, then renamed over it. Missing
-// directories on the way are made.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
-
 // Runs a program found on PATH with these arguments, without a shell, and
 // waits for it. A program that is not there is no error.
 void RunIfPresent(const std::vector<std::string>& argv);

@@ -1,5 +1,6 @@
 #include "setup/lz_expand.h"
 
+#include "setup/atomic_write.h"
 #include "setup/text.h"
 
 #include <fcntl.h>
@@ -224,14 +225,7 @@ int LZOpenFile(const fs::path& path, unsigned style) {
         file.Output = true;
         // DOS knows a program by its name; the host wants the bit as well.
         const mode_t mode = EndsWithExe(path.filename().string()) ? 0777 : 0666;
-        const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-        for (int attempt = 0; attempt < 100 && file.Fd < 0; ++attempt) {
-            file.Temporary = dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                    std::to_string(NextHandle) + "." + std::to_string(attempt));
-            file.Fd = ::open(file.Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (file.Fd < 0 && errno != EEXIST)
-                break;
-        }
+        file.Fd = CreateExclusiveTemporary(path, mode, file.Temporary);
         if (file.Fd < 0)
             return LZERROR_BADOUTHANDLE;
     }
@@ -265,17 +259,18 @@ long CopyLZFile(int source, int destination) {
         return result;
 
     LzFile& target = out->second;
-    if (::fsync(target.Fd) != 0 || ::rename(target.Temporary.c_str(), target.Path.c_str()) != 0)
-        return LZERROR_WRITE;
+    const bool committed = CommitTemporary(target.Fd, target.Temporary, target.Path);
+    target.Fd = -1; // closed either way
     target.Temporary.clear();
-    return result;
+    return committed ? result : static_cast<long>(LZERROR_WRITE);
 }
 
 void LZClose(int handle) {
     auto it = Files.find(handle);
     if (it == Files.end())
         return;
-    ::close(it->second.Fd);
+    if (it->second.Fd >= 0)
+        ::close(it->second.Fd);
     if (!it->second.Temporary.empty())
         ::unlink(it->second.Temporary.c_str()); // never finished: leave nothing behind
     Files.erase(it);

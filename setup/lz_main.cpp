@@ -1,8 +1,10 @@
 // porchlit-lz: makes the installer medium's compressed files and expands
 // them the way the installer does.
+#include "setup/atomic_write.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -21,9 +23,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // Said apart from a damaged input: a directory or a missing file.
+    std::string ignored;
+    if (!porchlit::ReadRegularFile(argv[2], ignored)) {
+        std::cerr << "porchlit-lz: cannot read " << argv[2] << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
     if (!porchlit::ExpandFile(argv[2], argv[3])) {
         std::cerr << "porchlit-lz: cannot expand " << argv[2] << " into " << argv[3]
-                  << " (unreadable or damaged input, or the output cannot be written)\n";
+                  << " (damaged input, or the output cannot be written)\n";
         return 1;
     }
     return 0;

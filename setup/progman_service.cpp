@@ -1,5 +1,6 @@
 #include "setup/progman_service.h"
 
+#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
 #include "setup/text.h"
@@ -146,8 +147,8 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
-    if (!WriteFileAtomically(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory) ||
-        !WriteFileAtomically(XdgConfigHome() / "menus" / "applications-merged" / (ToLower(id) + ".menu"), menu))
+    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory) ||
+        !ReplaceFile(XdgConfigHome() / "menus" / "applications-merged" / (ToLower(id) + ".menu"), menu))
         return false;
     Group = name;
     return true;
@@ -173,7 +174,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return WriteFileAtomically(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
+    return ReplaceFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
 }
 
 } // namespace porchlit

@@ -1,5 +1,6 @@
 #include "setup/registration.h"
 
+#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
 #include "setup/text.h"
@@ -73,7 +74,7 @@ bool Save(const std::vector<Key>& keys) {
         for (const auto& other : key.Other)
             text += other + "\r\n";
     }
-    return WriteFileAtomically(RegistrationStorePath(), text);
+    return ReplaceFile(RegistrationStorePath(), text);
 }
 
 // Finds a key, making it and every key above it when missing.
@@ -192,8 +193,8 @@ bool DeliverFileType(const fs::path& program) {
                                  "MimeType=application/x-porchlit;\n"
                                  "NoDisplay=true\n"
                                  "Terminal=false\n";
-    const bool ok = WriteFileAtomically(data / "mime" / "packages" / "porchlit.xml", mime) &&
-                    WriteFileAtomically(data / "applications" / "porchlit.desktop", launcher);
+    const bool ok = ReplaceFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
+                    ReplaceFile(data / "applications" / "porchlit.desktop", launcher);
     RunIfPresent({"update-mime-database", (data / "mime").string()});
     RunIfPresent({"update-desktop-database", (data / "applications").string()});
     return ok;

@@ -1,11 +1,9 @@
 #include "setup/szdd_compress.h"
 
-#include "setup/desktop_files.h"
+#include "setup/atomic_write.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace porchlit {
@@ -102,16 +100,12 @@ std::vector<std::uint8_t> CompressSzdd(std::span<const std::uint8_t> data, char 
 }
 
 bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& out, std::string& error) {
-    std::ifstream input(in, std::ios::binary);
-    if (!input) {
-        error = "cannot open " + in.string() + ": " + std::strerror(errno);
+    std::string bytes;
+    if (!ReadRegularFile(in, bytes)) {
+        error = "cannot read " + in.string() + ": " + std::strerror(errno);
         return false;
     }
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    if (input.bad()) {
-        error = "cannot read " + in.string();
-        return false;
-    }
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     // The header's length is 32 bits, and common expanders take it as signed.
     if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         error = in.string() + " is too large for SZDD";
@@ -126,7 +120,7 @@ bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& 
         error = "cannot write " + out.string() + ": no directory " + dir.string();
         return false;
     }
-    if (!WriteFileAtomically(out, std::string(packed.begin(), packed.end()))) {
+    if (!ReplaceFile(out, std::string(packed.begin(), packed.end()))) {
         error = "cannot write " + out.string() + ": " + std::strerror(errno);
         return false;
     }

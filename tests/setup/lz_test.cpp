@@ -13,6 +13,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+
+#include <unistd.h>
 
 namespace porchlit {
 namespace {
@@ -249,6 +252,57 @@ TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     EXPECT_EQ(Shell(tool + " compress " + d + "back' " + d + "no/such/dir/out' 2>/dev/null"), 1);
     EXPECT_FALSE(fs::exists(dir / "no"));
     EXPECT_EQ(Shell(tool + " unpack a b 2>/dev/null"), 1);
+}
+
+// Inputs that are no readable file give exit 1 and a message naming them,
+// and no output at all, from either command.
+TEST(PorchlitLz, InputsThatCannotBeReadAreToldAndWriteNothing) {
+    const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
+    TempDir dir;
+    fs::permissions(dir.Path, fs::perms::all); // for the unprivileged run below
+    fs::create_directory(dir / "folder");
+    WriteFile(dir / "locked", "secret");
+    fs::permissions(dir / "locked", fs::perms::none);
+    // Root reads anything: the unreadable case runs as nobody where it can.
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (Shell("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is not there to drop root";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string d = "'" + dir.Path.string() + "/";
+    for (const char* command : {"compress", "expand"}) {
+        for (const char* input : {"folder", "missing", "locked"}) {
+            SCOPED_TRACE(std::string(command) + " " + input);
+            const std::string run = (std::string(input) == "locked" ? asUser : "") + tool + " " + command + " " + d +
+                                    input + "' " + d + "out' 2>" + d + "err'";
+            EXPECT_EQ(Shell(run), 1);
+            EXPECT_NE(ReadFile(dir / "err").find(input), std::string::npos) << ReadFile(dir / "err");
+            EXPECT_FALSE(fs::exists(dir / "out"));
+            fs::remove(dir / "err");
+        }
+    }
+}
+
+// A link planted where a predictable temporary would be is never written
+// through, and nothing is left beside the output.
+TEST(PorchlitLz, WritesNoPlantedLinkAndLeavesNoTemporary) {
+    const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
+    TempDir dir;
+    WriteFile(dir / "PORCHLIT.HLP", "help");
+    WriteFile(dir / "victim", "keep me");
+    for (const char* planted : {"PORCHLIT.HL_.part", ".PORCHLIT.HL_.part", "back.part", ".back.part"})
+        fs::create_symlink(dir / "victim", dir / planted);
+    const std::string d = "'" + dir.Path.string() + "/";
+    ASSERT_EQ(Shell(tool + " compress " + d + "PORCHLIT.HLP' " + d + "PORCHLIT.HL_'"), 0);
+    ASSERT_EQ(Shell(tool + " expand " + d + "PORCHLIT.HL_' " + d + "back'"), 0);
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep me");
+    EXPECT_EQ(ReadFile(dir / "back"), "help");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"PORCHLIT.HLP", "PORCHLIT.HL_", "back", "victim", "PORCHLIT.HL_.part",
+                                            ".PORCHLIT.HL_.part", "back.part", ".back.part"}));
 }
 
 } // namespace
