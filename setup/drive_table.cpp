@@ -98,6 +98,21 @@ std::optional<Resolved> Resolve(const std::array<fs::path, 26>& roots, const std
     return r;
 }
 
+// weakly_canonical, but a name the file system refuses (too long, say) is
+// taken as a name that does not exist yet rather than as no path at all.
+std::optional<fs::path> Canonical(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    if (!ec)
+        return canonical;
+    if (!path.has_relative_path())
+        return std::nullopt;
+    auto parent = Canonical(path.parent_path());
+    if (!parent)
+        return std::nullopt;
+    return (*parent / path.filename()).lexically_normal();
+}
+
 std::string DosForm(int drive, const std::vector<std::string>& parts) {
     std::string dos(1, static_cast<char>('A' + drive));
     dos += ':';
@@ -126,7 +141,8 @@ DriveTable DriveTable::FromEnvironment(const fs::path& installerDir) {
             list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
         }
     }
-    // Started from a medium: its directory is drive A:, as a floppy was.
+    // Started from a medium: its directory is drive A:, as a floppy was. So
+    // is a directory no DOS path names (a backslash in a folder's name).
     if (!table.DosPath(installerDir))
         table.Map('A', installerDir);
 
@@ -163,18 +179,20 @@ std::optional<fs::path> DriveTable::HostPath(std::string_view dosPath) const {
 
 std::optional<std::string> DriveTable::DosPath(const fs::path& hostPath) const {
     std::error_code ec;
-    const fs::path host = fs::weakly_canonical(fs::absolute(hostPath), ec);
-    if (ec)
+    const std::optional<fs::path> canonical = Canonical(fs::absolute(hostPath, ec));
+    if (ec || !canonical)
         return std::nullopt;
+    const fs::path& host = *canonical;
     int best = -1;
     std::size_t bestDepth = 0;
     std::vector<std::string> bestParts;
     for (int i = 0; i < 26; ++i) {
         if (Roots[i].empty())
             continue;
-        const fs::path root = fs::weakly_canonical(Roots[i], ec);
-        if (ec)
+        const std::optional<fs::path> canonicalRoot = Canonical(Roots[i]);
+        if (!canonicalRoot)
             continue;
+        const fs::path& root = *canonicalRoot;
         auto h = host.begin();
         std::size_t depth = 0;
         bool inside = true;
@@ -189,9 +207,15 @@ std::optional<std::string> DriveTable::DosPath(const fs::path& hostPath) const {
         if (!inside || (best >= 0 && depth <= bestDepth))
             continue;
         std::vector<std::string> parts;
-        for (; h != host.end(); ++h)
+        bool named = true;
+        for (; h != host.end(); ++h) {
             if (!h->empty())
                 parts.push_back(h->string());
+            // A backslash in a host name would split it in two on the way back.
+            named = named && h->string().find('\\') == std::string::npos;
+        }
+        if (!named)
+            continue;
         best = i;
         bestDepth = depth;
         bestParts = std::move(parts);

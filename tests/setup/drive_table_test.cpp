@@ -44,6 +44,14 @@ TEST(DriveTable, DosPathsMapToHostPathsFindingExistingNamesInAnyCase) {
     EXPECT_EQ(drives.DosPath(home / "PorchLit/PORCHLIT.EXE"), "C:\\PorchLit\\PORCHLIT.EXE");
     EXPECT_EQ(drives.DosPath(home.Path), "C:\\");
     EXPECT_EQ(drives.DosPath("/"), std::nullopt);
+
+    // A name longer than the file system takes still maps there and back.
+    const std::string longName(256, 'x');
+    EXPECT_EQ(drives.HostPath("c:\\" + longName), home / longName);
+    EXPECT_EQ(drives.DosPath(home / longName), "C:\\" + longName);
+    // No DOS path names a host folder with a backslash in its name.
+    fs::create_directories(home / "dl\\med");
+    EXPECT_EQ(drives.DosPath(home / "dl\\med" / "SETUP"), std::nullopt);
 }
 
 TEST(DriveTable, CurrentDirectoryAndOneLevelOfDirectoryCreation) {
@@ -94,6 +102,11 @@ TEST(DriveTable, FromEnvironmentHomeOverridesAndTheMediumAsDriveA) {
         const auto fromHome = DriveTable::FromEnvironment(root / "home/medium");
         EXPECT_EQ(fromHome.Root('A'), fs::path());
         EXPECT_EQ(fromHome.DosPath(root / "home/medium/SETUP"), "C:\\medium\\SETUP");
+        // A medium in a folder whose name holds a backslash is drive A: too.
+        fs::create_directories(root / "home/dl\\med");
+        const auto fromOddName = DriveTable::FromEnvironment(root / "home/dl\\med");
+        EXPECT_EQ(fromOddName.Root('A'), root / "home/dl\\med");
+        EXPECT_EQ(fromOddName.DosPath(root / "home/dl\\med/SETUP"), "A:\\SETUP");
     }
     {
         const std::string mapping = "C=" + (root / "other").string() + ";D=" + (root / "home").string() + ";bad;Q";
