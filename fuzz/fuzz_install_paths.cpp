@@ -36,7 +36,9 @@ const Sandbox& Drives() {
         const std::vector<std::uint8_t> packed =
             CompressSzdd(std::span(reinterpret_cast<const std::uint8_t*>(Program.data()), Program.size()), 'E');
         fuzz::WriteBytes(b.A / "PORCHLIT.EX_", packed.data(), packed.size());
-        fuzz::WriteBytes(b.A / "porchlit.hl_", reinterpret_cast<const std::uint8_t*>(Help.data()), Help.size());
+        const std::vector<std::uint8_t> help =
+            CompressSzdd(std::span(reinterpret_cast<const std::uint8_t*>(Help.data()), Help.size()), 'P');
+        fuzz::WriteBytes(b.A / "porchlit.hl_", help.data(), help.size());
         return b;
     }();
     return box;
@@ -78,7 +80,7 @@ public:
         Answers = Answers >> 1 | Answers << 31;
         return yes ? IDYES : IDNO;
     }
-    bool InputBox(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputBox(const std::string&, const std::string&, std::string&, std::size_t) override { return false; }
     void SetStatusLine(const std::string&) override {}
 
     std::uint32_t Answers;
@@ -174,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AnsweringUi ui(answers);
     Installer installer(drives, ui, "A:\\SETUP", nullptr);
+    installer.AccountName = [] { return std::string("Pat Lender"); };
     installer.FreeSpace = [free](int) -> std::optional<std::uint64_t> {
         if (free == 0)
             return std::nullopt;
@@ -202,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : fs::recursive_directory_iterator(b.Top)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file()) // the user may name a directory anything
-            FUZZ_CHECK(name.rfind(".PORCHLIT.EXE.", 0) != 0 && name.rfind(".PORCHLIT.HLP.", 0) != 0);
+            FUZZ_CHECK(name.rfind(".PORCHLIT.EXE.", 0) != 0 && name.rfind(".PORCHLIT.HLP.", 0) != 0 &&
+                       name.rfind(".PORCHLIT.INI.", 0) != 0);
     }
 
     // The quoting holds for any path, not only installed ones.

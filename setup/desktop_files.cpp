@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -16,6 +20,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace porchlit {
+
+extern const unsigned char ProgramIcon[];
+extern const std::size_t ProgramIcon_SIZE;
 
 namespace {
 
@@ -69,6 +76,56 @@ std::string ExecArgument(const std::string& argument) {
     }
     quoted += '"';
     return quoted;
+}
+
+std::string PlainProgramName(const fs::path& program) {
+    std::string name;
+    for (char c : program.stem().string())
+        name += std::isalnum(static_cast<unsigned char>(c))
+                    ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                    : '-';
+    return name.empty() ? std::string("program") : name;
+}
+
+std::optional<fs::path> LinkProgram(const fs::path& program) {
+    const fs::path link = XdgDataHome() / "porchlit" / "bin" / PlainProgramName(program);
+    if (!ReplaceSymlink(link, program))
+        return std::nullopt;
+    return link;
+}
+
+bool InstallProgramIcon(const std::string& plainName) {
+    const std::string_view png(reinterpret_cast<const char*>(ProgramIcon), ProgramIcon_SIZE);
+    return ReplaceFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png);
+}
+
+std::vector<fs::path> MenuMergeDirectories() {
+    const fs::path menus = XdgConfigHome() / "menus";
+    std::vector<fs::path> dirs = {menus / "applications-merged"};
+    auto add = [&](const std::string& prefix) {
+        const fs::path dir = menus / (prefix + "applications-merged");
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+            dirs.push_back(dir);
+    };
+    if (const char* prefix = std::getenv("XDG_MENU_PREFIX"); prefix && std::strchr(prefix, '/') == nullptr)
+        add(prefix);
+    std::vector<fs::path> configDirs = {menus};
+    const char* list = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view rest = list && *list ? list : "/etc/xdg";
+    while (!rest.empty()) {
+        const std::string_view dir = rest.substr(0, rest.find(':'));
+        if (!dir.empty() && dir.front() == '/')
+            configDirs.push_back(fs::path(std::string(dir)) / "menus");
+        rest = dir.size() < rest.size() ? rest.substr(dir.size() + 1) : std::string_view();
+    }
+    for (const char* prefix :
+         {"gnome-", "kde-", "kde4-", "kf5-", "kf6-", "lxde-", "lxqt-", "mate-", "xfce-", "cinnamon-", "budgie-"}) {
+        std::error_code ec;
+        for (const auto& dir : configDirs)
+            if (fs::exists(dir / (std::string(prefix) + "applications.menu"), ec))
+                add(prefix);
+    }
+    return dirs;
 }
 
 void RunIfPresent(const std::vector<std::string>& argv) {

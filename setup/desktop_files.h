@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,27 @@ std::filesystem::path XdgDataHome();
 // stays exactly one argument whatever it holds (blanks, quotes, $, %, `, \),
 // ready to be written into the file as it stands.
 std::string ExecArgument(const std::string& argument);
+
+// The plain name launchers know a program by: its file name without the
+// extension, in lower case, letters, digits and dashes only ("porchlit").
+std::string PlainProgramName(const std::filesystem::path& program);
+
+// Launchers start a program through a link of that plain name under the
+// user's data folder ($XDG_DATA_HOME/porchlit/bin/NAME), pointed at the
+// program's latest install: an Exec line then never holds the install
+// folder's name, which desktops may refuse (a '%' in it), and every
+// launcher of the program follows a new install. Nothing on failure.
+std::optional<std::filesystem::path> LinkProgram(const std::filesystem::path& program);
+
+// Puts the program's icon into the user's hicolor theme under its plain
+// name, for the launchers' Icon key.
+bool InstallProgramIcon(const std::string& plainName);
+
+// Every folder a desktop merges menus from that the program group belongs
+// in: applications-merged, the running desktop's
+// ${XDG_MENU_PREFIX}applications-merged, and that of each common desktop
+// whose own root menu is on this machine.
+std::vector<std::filesystem::path> MenuMergeDirectories();
 
 // Runs a program found on PATH with these arguments, without a shell, and
 // waits for it. A program that is not there is no error.

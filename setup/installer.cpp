@@ -1,6 +1,7 @@
 #include "setup/installer.h"
 
 #include "setup/lz_expand.h"
+#include "setup/owner_ini.h"
 #include "setup/registration.h"
 #include "setup/text.h"
 
@@ -45,6 +46,7 @@ std::string SourceName(const InstallFile& file) {
 Installer::Installer(DriveTable& drives, SetupUi& ui, std::string moduleFileName, PFNCALLBACK callBackInstance)
     : CallBackInstance(callBackInstance), Drives(drives), Ui(ui), ModuleFileName(std::move(moduleFileName)) {
     FreeSpace = [this](int drive) { return Drives.FreeSpace(drive); };
+    AccountName = AccountFullName;
 }
 
 Installer::~Installer() {
@@ -91,7 +93,7 @@ bool Installer::CmInstall() {
             return false;
         }
         destination = "c:\\porchlit";
-        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination))
+        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79))
             return false;
         if (!InstallFiles(source, destination))
             return false;
@@ -101,9 +103,11 @@ bool Installer::CmInstall() {
         Box("Would you like Porchlit installed in the Windows Program Manager?", "Question?",
             MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !CreateProgramGroup(destination))
-        Box("Problem setting up PROGMAN.EXE!", "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
+        Box("Problem setting up PROGMAN.EXE!" + (GroupProblem.empty() ? "" : "\n" + GroupProblem), "PORCHLIT SETUP",
+            MB_OK | MB_ICONEXCLAMATION);
 
-    RegisterFileType(destination, Drives);
+    if (const std::string problem = RegisterFileType(destination, Drives); !problem.empty())
+        Box(problem, "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
     Box("Porchlit has been installed!", "SUCESS", MB_OK);
     return true;
 }
@@ -173,6 +177,28 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     if (!IsFullPath(destination))
         destination = full;
 
+    AskOwner(destination);
+    if (!CopyFiles(source, destination))
+        return false;
+    StoreOwner(destination);
+    return true;
+}
+
+void Installer::AskOwner(const std::string& destination) {
+    // Installing over the program again starts from what that install was told.
+    OwnerValues earlier;
+    if (Drives.FileExists(destination + "\\PORCHLIT.EXE"))
+        if (const auto ini = Drives.HostPath(destination + "\\PORCHLIT.INI"))
+            earlier = ReadOwnerValues(*ini);
+    OwnerName = FirstCharacters(earlier.Name ? *earlier.Name : AccountName ? AccountName() : "", OwnerNameLimit);
+    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyLimit);
+    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameLimit))
+        OwnerName.clear();
+    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyLimit))
+        OwnerCompany.clear();
+}
+
+bool Installer::CopyFiles(const std::string& source, const std::string& destination) {
     for (const auto& file : InstallFileTable) {
         LZStart();
         const auto from = Drives.HostPath(source + "\\" + SourceName(file));
@@ -184,7 +210,11 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
         Ui.SetStatusLine(std::string("Creating ") + file.Name + " on " + destination + " ...");
         const auto to = Drives.HostPath(destination + "\\" + file.Name);
         const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
-        const long copied = out >= 0 ? CopyLZFile(in, out) : out;
+        // The medium's names end in '_' because its files are compressed: one
+        // without the whole header is damaged, not a plain copy.
+        const long copied = out < 0                    ? out
+                            : !HasCompressedHeader(in) ? static_cast<long>(LZERROR_READ)
+                                                       : CopyLZFile(in, out);
         LZClose(in);
         if (out >= 0)
             LZClose(out);
@@ -199,7 +229,15 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     return true;
 }
 
+void Installer::StoreOwner(const std::string& destination) {
+    const std::string dosIni = destination + "\\PORCHLIT.INI";
+    const auto ini = Drives.HostPath(dosIni);
+    if (!ini || !WriteOwnerValues(*ini, OwnerName, OwnerCompany))
+        Box("Your name and company could not be stored in " + dosIni + ".", SetupError, MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool Installer::CreateProgramGroup(const std::string& destination) {
+    GroupProblem.clear();
     DdeConversation = DdeConnect(DdeInstance, ServiceHandle, TopicHandle, nullptr);
     if (!DdeConversation) {
         Box("Cannot start DDE conversation.\nMake sure PROGMAN is running.", "", MB_OK | MB_ICONHAND);
@@ -209,14 +247,18 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     // another: with the command's own punctuation in it, the path goes in
     // quotes, and a quote cannot be carried at all.
     std::string program = destination + "\\porchlit.exe";
-    if (program.find('"') != std::string::npos)
+    if (program.find('"') != std::string::npos) {
+        GroupProblem = "A folder name with a quotation mark cannot be put into a program group.";
         return false;
+    }
     if (program.find_first_of(",()[]") != std::string::npos)
         program = "\"" + program + "\"";
     const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
     const HDDEDATA result = DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
                                                  static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0,
                                                  CF_TEXT, XTYP_EXECUTE, 1000, nullptr);
+    if (result == 0)
+        GroupProblem = "The desktop menu did not take the Vorlane group.";
     return result != 0;
 }
 

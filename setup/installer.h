@@ -51,6 +51,16 @@ public:
     // unless a test puts in its figure.
     std::function<std::optional<std::uint64_t>(int drive)> FreeSpace;
 
+    // The account's full name, the first guess at the banker's name; the
+    // password database's unless a test puts in its own.
+    std::function<std::string()> AccountName;
+    // The banker's name and company as asked at the last install (UTF-8).
+    std::string OwnerName;
+    std::string OwnerCompany;
+    // Why the last CreateProgramGroup failed, in a line for the user; empty
+    // when there is nothing to add.
+    std::string GroupProblem;
+
     std::uint32_t DdeInstance = 0;
     HCONV DdeConversation = 0;
     HSZ ServiceHandle = 0;
@@ -58,6 +68,9 @@ public:
     PFNCALLBACK CallBackInstance = nullptr;
 
 private:
+    void AskOwner(const std::string& destination);
+    bool CopyFiles(const std::string& source, const std::string& destination);
+    void StoreOwner(const std::string& destination);
     int Box(const std::string& text, const std::string& caption, unsigned style) {
         return Ui.MessageBox(text, caption, style);
     }

@@ -265,6 +265,18 @@ long CopyLZFile(int source, int destination) {
     return committed ? result : static_cast<long>(LZERROR_WRITE);
 }
 
+bool HasCompressedHeader(int source) {
+    auto in = Files.find(source);
+    if (in == Files.end() || in->second.Output)
+        return false;
+    // The signature, then the mode, the name's last character and the
+    // 32-bit length; the older QBasic form has the length right after.
+    unsigned char head[14] = {};
+    const ssize_t n = ::pread(in->second.Fd, head, sizeof head, 0);
+    return (n == 14 && std::memcmp(head, SzddSignature, 8) == 0) ||
+           (n >= 12 && std::memcmp(head, QBasicSignature, 8) == 0);
+}
+
 void LZClose(int handle) {
     auto it = Files.find(handle);
     if (it == Files.end())

@@ -29,6 +29,8 @@ int LZOpenFile(const std::filesystem::path& path, unsigned style);
 // The number of bytes written, or a negative LzError.
 long CopyLZFile(int source, int destination);
 void LZClose(int handle);
+// Whether an open source starts with a whole compressed-file header.
+bool HasCompressedHeader(int source);
 void LZDone();
 
 // The whole expansion copy through the calls above; false on any failure.

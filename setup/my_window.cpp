@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -29,6 +30,24 @@ QFont DialogFont() {
 
 const QColor Yellow(255, 255, 0);
 
+// A push button that shows the focus as a dotted frame inside its face,
+// whatever the style draws (some draw nothing on this black window).
+class FocusButton : public QPushButton {
+public:
+    FocusButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
+
 } // namespace
 
 MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK callBackInstance, QWidget* parent)
@@ -46,12 +65,12 @@ MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK c
     yellowText.setColor(QPalette::WindowText, Yellow);
     StatusLine->setPalette(yellowText);
 
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel = new FocusButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(356, 136, 80, 24);
     Cancel->setDefault(true); // Enter cancels
 
-    Install = new QPushButton(QStringLiteral("Install"), this);
+    Install = new FocusButton(QStringLiteral("Install"), this);
     Install->setObjectName(QStringLiteral("Install"));
     Install->setGeometry(256, 136, 80, 24);
     Install->setAutoDefault(false); // even with the focus, Enter stays Cancel's
@@ -140,10 +159,14 @@ int MyWindow::MessageBox(const std::string& text, const std::string& caption, un
     return IDOK;
 }
 
-bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text) {
+bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text,
+                        std::size_t maxLength) {
     QInputDialog dialog(this);
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString());
+    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
+        edit->setMaxLength(static_cast<int>(maxLength));
     dialog.setTextValue(QString::fromStdString(text));
     dialog.setOkButtonText(QStringLiteral("&OK"));
     dialog.setCancelButtonText(QStringLiteral("&Cancel"));
@@ -154,7 +177,7 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    StatusLine->setText(QString::fromStdString(text));
+    StatusLine->setText(QString::fromStdString(text).left(StatusLimit));
     StatusLine->repaint(); // the copy runs before the event loop gets back
 }
 

@@ -26,13 +26,15 @@ public:
     Installer& Setup() { return *Logic; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override;
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
+                  std::size_t maxLength) override;
     void SetStatusLine(const std::string& text) override;
 
     void CmInstall();
     void CmCancel();
 
     static QString Line(int i); // the ten text lines
+    static constexpr int StatusLimit = 64;
 
     QLabel* StatusLine = nullptr;
     QPushButton* Cancel = nullptr;

@@ -147,9 +147,11 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
-    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory) ||
-        !ReplaceFile(XdgConfigHome() / "menus" / "applications-merged" / (ToLower(id) + ".menu"), menu))
+    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
         return false;
+    for (const auto& merged : MenuMergeDirectories())
+        if (!ReplaceFile(merged / (ToLower(id) + ".menu"), menu))
+            return false;
     Group = name;
     return true;
 }
@@ -161,6 +163,9 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
     auto program = Drives.HostPath(commandLine);
     if (!program)
         return false;
+    const auto link = LinkProgram(*program);
+    if (!link)
+        return false;
     const std::string group = Id(Group);
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
@@ -168,7 +173,10 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               EntryValue(name.empty() ? program->filename().string() : name) +
                               "\n"
                               "Exec=" +
-                              ExecArgument(program->string()) +
+                              ExecArgument(link->string()) +
+                              "\n"
+                              "Icon=" +
+                              PlainProgramName(*program) +
                               "\n"
                               "Categories=X-" +
                               group +

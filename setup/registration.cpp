@@ -5,10 +5,11 @@
 #include "setup/drive_table.h"
 #include "setup/text.h"
 
+#include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <map>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,43 +26,157 @@ struct Key {
     std::vector<std::string> Other; // named values, kept as they were read
 };
 
-std::string Quote(const std::string& value) {
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
+// REGEDIT4 text: a value in quotes with \\ and \" escaped, or, when it holds
+// what a quoted line cannot (a line break, any control character), as
+// hex(1): its bytes and terminator, wrapped with backslash continuations.
+std::string ValueText(const std::string& value) {
+    const bool plain = std::none_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+    if (plain) {
+        std::string out = "\"";
+        for (char c : value) {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
+        return out + '"';
     }
-    return out + '"';
-}
-
-std::optional<std::string> Unquote(const std::string& text) {
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return std::nullopt;
-    std::string out;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == '\\' && i + 2 < text.size())
-            ++i;
-        out += text[i];
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "hex(1):";
+    std::size_t column = 3 + out.size(); // after "@="
+    const std::string bytes = value + '\0';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+        column += 2;
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            ++column;
+            if (column > 76) {
+                out += "\\\r\n  ";
+                column = 2;
+            }
+        }
     }
     return out;
 }
 
-std::vector<Key> Load() {
-    std::vector<Key> keys;
-    std::ifstream in(RegistrationStorePath(), std::ios::binary);
+// The value after "@=", or nothing when it is not one of the two forms.
+std::optional<std::string> ParseValue(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        std::string out;
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '\\') {
+                if (i + 2 >= text.size())
+                    return std::nullopt; // the closing quote was escaped
+                ++i;
+            } else if (text[i] == '"') {
+                return std::nullopt;
+            }
+            out += text[i];
+        }
+        return out;
+    }
+    if (text.rfind("hex(1):", 0) == 0) {
+        std::string out;
+        std::size_t i = 7;
+        while (i < text.size()) {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                ++i;
+            if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+                !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+                return std::nullopt;
+            out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+            i += 2;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                ++i;
+            if (i < text.size() && text[i++] != ',')
+                return std::nullopt;
+        }
+        if (!out.empty() && out.back() == '\0')
+            out.pop_back();
+        return out.find('\0') == std::string::npos ? std::optional<std::string>(out) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Lines joined where the text goes on: after a backslash at a line's end,
+// and inside a quoted value (how a line break was once written raw into it).
+bool LogicalLines(const std::string& text, std::vector<std::string>& lines) {
     std::string line;
-    while (std::getline(in, line)) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (c == '\r')
+                ++i;
+            if (quoted) {
+                line += '\n';
+                continue;
+            }
+            if (!line.empty() && line.back() == '\\') {
+                line.pop_back();
+                continue;
+            }
+            lines.push_back(std::exchange(line, {}));
+            continue;
+        }
+        if (c == '"' && line.find('=') != std::string::npos) {
+            // a quote opens or closes unless escaped
+            std::size_t slashes = 0;
+            for (std::size_t k = line.size(); k > 0 && line[k - 1] == '\\'; --k)
+                ++slashes;
+            if (slashes % 2 == 0)
+                quoted = !quoted;
+        }
+        line += c;
+    }
+    if (quoted)
+        return false;
+    if (!line.empty())
+        lines.push_back(line);
+    return true;
+}
+
+// The store, or nothing when it exists and cannot be read as one: then it
+// is never rewritten, so no earlier entry is lost.
+std::optional<std::vector<Key>> Load() {
+    std::string text;
+    if (!ReadRegularFile(RegistrationStorePath(), text))
+        return errno == ENOENT ? std::optional<std::vector<Key>>(std::vector<Key>{}) : std::nullopt;
+    std::vector<std::string> lines;
+    if (!LogicalLines(text, lines))
+        return std::nullopt;
+    std::vector<Key> keys;
+    bool header = false;
+    for (auto& line : lines) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (!header) {
+            if (line != "REGEDIT4")
+                return std::nullopt;
+            header = true;
+        } else if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
             keys.push_back(Key{line.substr(1, line.size() - 2), std::nullopt, {}});
-        } else if (!keys.empty() && line.rfind("@=", 0) == 0) {
-            keys.back().Default = Unquote(line.substr(2));
-        } else if (!keys.empty() && !line.empty()) {
-            keys.back().Other.push_back(line);
+        } else if (keys.empty()) {
+            return std::nullopt;
+        } else if (line.rfind("@=", 0) == 0) {
+            keys.back().Default = ParseValue(line.substr(2));
+            if (!keys.back().Default)
+                return std::nullopt;
+        } else if (line.front() == '"') {
+            keys.back().Other.push_back(line); // a named value, kept as it was
+        } else {
+            return std::nullopt;
         }
     }
+    if (!text.empty() && !header)
+        return std::nullopt;
     return keys;
 }
 
@@ -70,7 +185,7 @@ bool Save(const std::vector<Key>& keys) {
     for (const auto& key : keys) {
         text += "\r\n[" + key.Name + "]\r\n";
         if (key.Default)
-            text += "@=" + Quote(*key.Default) + "\r\n";
+            text += "@=" + ValueText(*key.Default) + "\r\n";
         for (const auto& other : key.Other)
             text += other + "\r\n";
     }
@@ -113,6 +228,10 @@ std::optional<std::string> KeyName(HKEY key, const char* subKey) {
     }
     if (subKey && *subKey)
         name += std::string("\\") + subKey;
+    // A key name is one line between brackets in the store.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+        name.back() == '\\')
+        return std::nullopt;
     return name;
 }
 
@@ -127,8 +246,10 @@ long RegCreateKey(HKEY key, const char* subKey, HKEY* result) {
     if (!name || !result)
         return ERROR_CANTWRITE;
     auto keys = Load();
-    const std::string full = Ensure(keys, *name).Name;
-    if (!Save(keys))
+    if (!keys)
+        return ERROR_CANTREAD;
+    const std::string full = Ensure(*keys, *name).Name;
+    if (!Save(*keys))
         return ERROR_CANTWRITE;
     *result = NextKey++;
     OpenKeys[*result] = full;
@@ -140,8 +261,10 @@ long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* d
     if (!name || type != REG_SZ || !data)
         return ERROR_CANTWRITE;
     auto keys = Load();
-    Ensure(keys, *name).Default = std::string(data, length);
-    return Save(keys) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    if (!keys)
+        return ERROR_CANTREAD;
+    Ensure(*keys, *name).Default = std::string(data, length);
+    return Save(*keys) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 long RegCloseKey(HKEY key) {
@@ -153,26 +276,43 @@ std::optional<std::string> RegQueryValue(HKEY key, const char* subKey) {
     const auto name = KeyName(key, subKey);
     if (!name)
         return std::nullopt;
-    for (const auto& k : Load())
+    const auto keys = Load();
+    if (!keys)
+        return std::nullopt;
+    for (const auto& k : *keys)
         if (EqualsIgnoringCase(k.Name, *name))
             return k.Default;
     return std::nullopt;
 }
 
-void RegisterFileType(const std::string& destination, const DriveTable& drives) {
-    RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "Porchlit", 8);
+std::string RegisterFileType(const std::string& destination, const DriveTable& drives) {
+    const long extension = RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "Porchlit", 8);
     const std::string command = destination + "\\porchlit.exe %1";
     HKEY key = 0;
-    if (RegCreateKey(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open", &key) == ERROR_SUCCESS) {
-        RegSetValue(key, "command", REG_SZ, command.c_str(), static_cast<unsigned long>(command.size()));
+    long open = RegCreateKey(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open", &key);
+    if (open == ERROR_SUCCESS) {
+        open = RegSetValue(key, "command", REG_SZ, command.c_str(), static_cast<unsigned long>(command.size()));
         RegCloseKey(key);
     }
-    if (auto program = drives.HostPath(destination + "\\porchlit.exe"))
-        DeliverFileType(*program);
+    const auto program = drives.HostPath(destination + "\\porchlit.exe");
+    const bool delivered = program && DeliverFileType(*program);
+    if (extension == ERROR_CANTREAD || open == ERROR_CANTREAD)
+        return "Porchlit files (.PLT) are not registered: " + RegistrationStorePath().string() +
+               " is no registration file Setup can read, so it was left as it was.";
+    if (extension != ERROR_SUCCESS || open != ERROR_SUCCESS)
+        return "Porchlit files (.PLT) are not registered: " + RegistrationStorePath().string() +
+               " could not be written.";
+    if (!delivered)
+        return "Porchlit files (.PLT) could not be made to open with Porchlit on this desktop.";
+    return {};
 }
 
 bool DeliverFileType(const fs::path& program) {
     const fs::path data = XdgDataHome();
+    const auto link = LinkProgram(program);
+    if (!link)
+        return false;
+    const bool icon = InstallProgramIcon(PlainProgramName(program));
     // shared-mime-info globs ignore case unless told otherwise: *.plt takes
     // FLYER.PLT as well.
     const std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -188,12 +328,15 @@ bool DeliverFileType(const fs::path& program) {
                                  "Name=Porchlit\n"
                                  "Comment=Open-house flyers\n"
                                  "Exec=" +
-                                 ExecArgument(program.string()) +
+                                 ExecArgument(link->string()) +
                                  " %f\n"
+                                 "Icon=" +
+                                 PlainProgramName(program) +
+                                 "\n"
                                  "MimeType=application/x-porchlit;\n"
                                  "NoDisplay=true\n"
                                  "Terminal=false\n";
-    const bool ok = ReplaceFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
+    const bool ok = icon && ReplaceFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
                     ReplaceFile(data / "applications" / "porchlit.desktop", launcher);
     RunIfPresent({"update-mime-database", (data / "mime").string()});
     RunIfPresent({"update-desktop-database", (data / "applications").string()});

@@ -16,6 +16,7 @@ using HKEY = std::uintptr_t;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 1;
 inline constexpr unsigned long REG_SZ = 1;
 inline constexpr long ERROR_SUCCESS = 0;
+inline constexpr long ERROR_CANTREAD = 1012; // the store is there but is no store
 inline constexpr long ERROR_CANTWRITE = 1013;
 
 std::filesystem::path RegistrationStorePath();
@@ -30,7 +31,9 @@ std::optional<std::string> RegQueryValue(HKEY key, const char* subKey);
 // Registers the document type: ".PLT" = "Porchlit" and the open command
 // "<destination>\porchlit.exe %1"; then tells the desktop (a MIME type for
 // *.plt and a launcher that opens such files with the installed program).
-void RegisterFileType(const std::string& destination, const DriveTable& drives);
+// A store that exists but cannot be read is left as it is.
+// Empty when all is in place; otherwise what the user is to be told.
+[[nodiscard]] std::string RegisterFileType(const std::string& destination, const DriveTable& drives);
 
 // The desktop's side of the registration, for the installed program's host path.
 bool DeliverFileType(const std::filesystem::path& program);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace porchlit {
@@ -23,8 +24,10 @@ public:
     // A modal box owned by the installer window; an empty caption is the
     // platform's default one. Returns IDOK, IDYES or IDNO.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style) = 0;
-    // The one-line input prompt; false when cancelled.
-    virtual bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) = 0;
+    // The one-line input prompt, taking at most maxLength characters;
+    // false when cancelled.
+    virtual bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
+                          std::size_t maxLength) = 0;
     virtual void SetStatusLine(const std::string& text) = 0;
 };
 

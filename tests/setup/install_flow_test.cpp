@@ -44,17 +44,28 @@ public:
         Answers.pop_front();
         return answer;
     }
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override {
-        Events.push_back("prompt " + caption + " | " + prompt + " | " + text);
-        if (!Typed)
+    // The destination is typed (or the prompt cancelled); the name and
+    // company take the answers in order, OK on what is there when none is left.
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
+                  std::size_t maxLength) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength));
+        std::optional<std::string> answer = text;
+        if (prompt == "Setup Porchlit in Directory:") {
+            answer = Typed;
+        } else if (!Owner.empty()) {
+            answer = Owner.front();
+            Owner.pop_front();
+        }
+        if (!answer)
             return false;
-        text = *Typed;
+        text = *answer;
         return true;
     }
     void SetStatusLine(const std::string& text) override { Events.push_back("status " + text); }
 
     std::vector<std::string>& Events;
     std::optional<std::string> Typed;
+    std::deque<std::optional<std::string>> Owner;
     std::deque<int> Answers;
 };
 
@@ -75,7 +86,7 @@ public:
 };
 
 enum class Dde { Recording, Refusing, NoService, Unavailable };
-enum class Content { Packed, Plain, Damaged };
+enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature };
 
 struct MediumFile {
     std::string Name;
@@ -94,6 +105,10 @@ struct FlowCase {
     std::optional<std::uint64_t> Free = 10'000'000; // bytes on the queried drive; none: it cannot be queried
     bool InHome = false;                            // installer in C:\porchlit instead of on A:
     Dde Service = Dde::Recording;
+    std::deque<std::optional<std::string>> Owner = {};              // answers to the name and company prompts
+    std::string Account = "Pat Lender";                             // the account's full name
+    std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
+    std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
 };
 
 class InstallFlow : public ::testing::Test {
@@ -126,6 +141,12 @@ protected:
             WriteFile(dir / file.Name, data);
         else if (file.Kind == Content::Damaged)
             WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 20));
+        else if (file.Kind == Content::Empty)
+            WriteFile(dir / file.Name, "");
+        else if (file.Kind == Content::SixBytes)
+            WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 6));
+        else if (file.Kind == Content::BadSignature)
+            WriteFile(dir / file.Name, (packed[3] = 'X', packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -134,7 +155,7 @@ protected:
     std::set<std::string> MadeFiles(const std::set<fs::path>& before) const {
         std::set<std::string> made;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path)) {
-            const std::string rel = fs::relative(entry.path(), Root.Path).string();
+            const std::string rel = entry.path().lexically_relative(Root.Path).string();
             if (entry.is_regular_file() && !before.count(entry.path()) && rel.rfind("home/.", 0) != 0)
                 made.insert(rel);
         }
@@ -143,11 +164,20 @@ protected:
 };
 
 std::vector<FlowCase> Cases() {
-    const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit";
+    const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit | 79";
+    // The banker's name and company, asked once the destination is checked.
+    auto name = [](const std::string& start) { return "prompt Porchlit Setup | Your name: | " + start + " | 63"; };
+    auto company = [](const std::string& start) {
+        return "prompt Porchlit Setup | Your company: | " + start + " | 127";
+    };
+    const std::string owner = name("Pat Lender"), noCompany = company("");
     const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
                                      MB_YESNO | MB_ICONQUESTION);
     const std::string success = Box("SUCESS", "Porchlit has been installed!", MB_OK);
     const std::string problem = Box("PORCHLIT SETUP", "Problem setting up PROGMAN.EXE!", MB_OK | MB_ICONEXCLAMATION);
+    const std::string refused =
+        Box("PORCHLIT SETUP", "Problem setting up PROGMAN.EXE!\nThe desktop menu did not take the Vorlane group.",
+            MB_OK | MB_ICONEXCLAMATION);
     auto create = [](const std::string& dest) {
         return Box(dest, "Destination does not exist. Create it?", MB_YESNO | MB_ICONQUESTION);
     };
@@ -161,10 +191,19 @@ std::vector<FlowCase> Cases() {
     };
     const std::vector<MediumFile> both = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_"}};
     const std::string cp = "c:\\porchlit";
-    const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP"};
+    const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP",
+                                             "home/porchlit/PORCHLIT.INI"};
     const std::string registered = "c:\\porchlit\\porchlit.exe %1";
-    const std::vector<std::string> copying = {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp),
-                                              creating("PORCHLIT.HLP", cp)};
+    const std::vector<std::string> copying = {
+        prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)};
+    const std::vector<std::string> damaged = {
+        prompt,
+        create(cp),
+        "free C",
+        owner,
+        noCompany,
+        creating("PORCHLIT.EXE", cp),
+        error("Trouble copying PORCHLIT.EXE to c:\\porchlit!\nThe installation is not complete.")};
     auto then = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
@@ -201,18 +240,18 @@ std::vector<FlowCase> Cases() {
         {"c:\\ then Yes installs at the drive's root",
          both,
          "c:\\",
-         {prompt, Box("Are Your Sure?", "c:\\", 0x24), "free C", creating("PORCHLIT.EXE", "c:"),
+         {prompt, Box("Are Your Sure?", "c:\\", 0x24), "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:"),
           creating("PORCHLIT.HLP", "c:"), question, dde("c:"), success},
          true,
-         {"home/PORCHLIT.EXE", "home/PORCHLIT.HLP"},
+         {"home/PORCHLIT.EXE", "home/PORCHLIT.HLP", "home/PORCHLIT.INI"},
          "c:\\porchlit.exe %1"},
         {"abcd has no drive: drive A is queried",
          both,
          "abcd",
-         {prompt, create("abcd"), "free A", creating("PORCHLIT.EXE", "A:\\abcd"), creating("PORCHLIT.HLP", "A:\\abcd"),
-          question, dde("A:\\abcd"), success},
+         {prompt, create("abcd"), "free A", owner, noCompany, creating("PORCHLIT.EXE", "A:\\abcd"),
+          creating("PORCHLIT.HLP", "A:\\abcd"), question, dde("A:\\abcd"), success},
          true,
-         {"medium/abcd/PORCHLIT.EXE", "medium/abcd/PORCHLIT.HLP"},
+         {"medium/abcd/PORCHLIT.EXE", "medium/abcd/PORCHLIT.HLP", "medium/abcd/PORCHLIT.INI"},
          "A:\\abcd\\porchlit.exe %1"},
         {"c:\\new\\sub with no c:\\new",
          both,
@@ -223,9 +262,9 @@ std::vector<FlowCase> Cases() {
         {"only the program, free space equal to its 392000 bytes",
          {{"PORCHLIT.EX_"}},
          cp,
-         {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp), question, dde(cp), success},
+         {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), question, dde(cp), success},
          true,
-         {"home/porchlit/PORCHLIT.EXE"},
+         {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.INI"},
          registered,
          {},
          392000},
@@ -274,12 +313,74 @@ std::vector<FlowCase> Cases() {
          "abc",
          {prompt, error("Destination must include Drive Letter.")},
          false},
-        {"damaged program file",
-         {{"PORCHLIT.EX_", Content::Damaged}, {"PORCHLIT.HL_"}},
+        {"damaged program file", {{"PORCHLIT.EX_", Content::Damaged}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        // Its name says compressed: without the whole header it is damaged,
+        // never copied as it is.
+        {"empty program file", {{"PORCHLIT.EX_", Content::Empty}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        {"6-byte program file", {{"PORCHLIT.EX_", Content::SixBytes}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        {"program file with a damaged signature",
+         {{"PORCHLIT.EX_", Content::BadSignature}, {"PORCHLIT.HL_"}},
          cp,
-         {prompt, create(cp), "free C", creating("PORCHLIT.EXE", cp),
-          error("Trouble copying PORCHLIT.EXE to c:\\porchlit!\nThe installation is not complete.")},
+         damaged,
          false},
+        {.Name = "plain help file under its compressed name: the program stays, the help is refused",
+         .Medium = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_", Content::Plain}},
+         .Typed = cp,
+         .Expected = {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp),
+                      creating("PORCHLIT.HLP", cp),
+                      error("Trouble copying PORCHLIT.HLP to c:\\porchlit!\nThe installation is not complete.")},
+         .Installed = false,
+         .Files = {"home/porchlit/PORCHLIT.EXE"}},
+        {.Name = "name cancelled, company typed; the account name is cut to 63 characters",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, create(cp), "free C", name(std::string(63, 'n')), noCompany,
+                           creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Owner = {std::nullopt, "First Ourtown Mortgage"},
+         .Account = std::string(70, 'n'),
+         .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "over an install: its values first, every other byte of its settings kept",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, "free C", name("Old Name"), company("Old Co"), creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Owner = {"  Pat Lender", "\"Q\""}, // each would lose its blanks or quotes unless quoted
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
+                      {"home/porchlit/PORCHLIT.INI",
+                       "; mine\n[Fonts]\nTitle=Arial,24\n[owner]\ncompany = Old Co\nname=Old Name\n[Loan]\nA=1"}},
+         .Ini = "; mine\n[Fonts]\nTitle=Arial,24\n[owner]\ncompany = \"\"Q\"\"\nname=\"  Pat Lender\"\n[Loan]\nA=1"},
+        {.Name = "over an install without [Owner]: the account name, the section added",
+         .Medium = both,
+         .Typed = cp,
+         .Expected =
+             then({prompt, "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)},
+                  {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData}, {"home/porchlit/PORCHLIT.INI", "[Loan]\r\nA=1"}},
+         .Ini = "[Loan]\r\nA=1\r\n\r\n[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"},
+        {.Name = "a quotation mark in the folder: no group, and the box says why",
+         .Medium = both,
+         .Typed = "c:\\say \"hi\"",
+         .Expected = {prompt, create("c:\\say \"hi\""), "free C", owner, noCompany,
+                      creating("PORCHLIT.EXE", "c:\\say \"hi\""), creating("PORCHLIT.HLP", "c:\\say \"hi\""), question,
+                      Box("PORCHLIT SETUP",
+                          "Problem setting up PROGMAN.EXE!\nA folder name with a quotation mark cannot be put into a "
+                          "program group.",
+                          MB_OK | MB_ICONEXCLAMATION),
+                      success},
+         .Installed = true,
+         .Files = {"home/say \"hi\"/PORCHLIT.EXE", "home/say \"hi\"/PORCHLIT.HLP", "home/say \"hi\"/PORCHLIT.INI"},
+         .Registered = "c:\\say \"hi\"\\porchlit.exe %1"},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -314,7 +415,7 @@ std::vector<FlowCase> Cases() {
         {"group command refused",
          both,
          cp,
-         then(copying, {question, dde(cp), problem, success}),
+         then(copying, {question, dde(cp), refused, success}),
          true,
          copied,
          registered,
@@ -337,6 +438,8 @@ TEST_F(InstallFlow, EveryCase) {
         const fs::path mediumDir = c.InHome ? Root / "home/porchlit" : Root / "medium";
         for (const auto& file : c.Medium)
             PutMedium(mediumDir, file);
+        for (const auto& [file, content] : c.Existing)
+            WriteFile(Root / file, content);
         std::set<fs::path> before;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path))
             before.insert(entry.path());
@@ -351,11 +454,13 @@ TEST_F(InstallFlow, EveryCase) {
         ScriptedUi ui(Events);
         ui.Typed = c.Typed;
         ui.Answers = c.Answers;
+        ui.Owner = c.Owner;
         bool installed = false;
         {
             Installer installer(Drives, ui, c.InHome ? "C:\\porchlit\\SETUP" : "A:\\SETUP",
                                 c.Service == Dde::Unavailable ? nullptr : &Installer::CallBack);
             installer.SetupWindow();
+            installer.AccountName = [&] { return c.Account; };
             installer.FreeSpace = [&](int drive) -> std::optional<std::uint64_t> {
                 Events.push_back(std::string("free ") + static_cast<char>('A' + drive - 1));
                 return c.Free;
@@ -368,7 +473,13 @@ TEST_F(InstallFlow, EveryCase) {
         EXPECT_EQ(MadeFiles(before), std::set<std::string>(c.Files.begin(), c.Files.end()));
         for (const auto& file : c.Files) {
             const bool program = file.find(".EXE") != std::string::npos;
-            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : HelpData) << file;
+            const bool settings = file.find(".INI") != std::string::npos;
+            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : settings ? c.Ini : HelpData) << file;
+        }
+        for (const auto& [file, content] : c.Existing) {
+            if (file.find(".INI") != std::string::npos) {
+                EXPECT_EQ(ReadFile(Root / file), c.Installed ? c.Ini : content) << file;
+            }
         }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
         EXPECT_EQ(command.value_or(""), c.Registered);

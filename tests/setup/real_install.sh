@@ -38,9 +38,10 @@ else
 #!/bin/sh
 # Stand-in program: notes how it was started and what lies beside it.
 {
-  echo "program=$0"
+  echo "started=$0"
+  echo "program=$(readlink -f "$0")"
   for a in "$@"; do echo "arg=$a"; done
-  ls "$(dirname "$0")" | sed 's/^/beside=/'
+  ls "$(dirname "$(readlink -f "$0")")" | sed 's/^/beside=/'
 } >"$PORCHLIT_STANDIN_LOG.part" && mv "$PORCHLIT_STANDIN_LOG.part" "$PORCHLIT_STANDIN_LOG"
 STANDIN
   chmod +x "$stage/porchlit"
@@ -67,7 +68,9 @@ done
 
 export HOME=$work/home
 mkdir -p "$HOME"
-unset XDG_CONFIG_HOME XDG_DATA_HOME PORCHLIT_DRIVES
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CONFIG_DIRS PORCHLIT_DRIVES
+# A desktop that reads its own merged menus, as LXDE does.
+export XDG_MENU_PREFIX=lxde-
 export PORCHLIT_STANDIN_LOG=$work/started
 cd "$work"
 
@@ -92,18 +95,29 @@ sleep 0.5
 shot 1-installer
 xdotool mousemove --window "$frame" 296 148 click 1 # Install
 
-dest='my porch $lit'
+dest='my porch $lit 50%off'
 answer '^Porchlit Setup$'
 shot 2-destination
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 "c:\\$dest"
 xdotool key Return
 answer 'my porch' Return # Destination does not exist. Create it? -- Yes
+# The banker's name and company, for the flyers' banker line.
+sleep 0.5
+answer '^Porchlit Setup$'
+shot 3-name
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 "Pat Lender"
+xdotool key Return
+sleep 0.5
+answer '^Porchlit Setup$'
+xdotool type --delay 20 "First Ourtown Mortgage"
+xdotool key Return
 answer '^Question\?$'
-shot 3-question
+shot 4-question
 xdotool key Return       # the program group -- Yes
 answer '^SUCESS$'
-shot 4-success
+shot 5-success
 xdotool key Return
 
 for _ in $(seq 1 100); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
@@ -116,15 +130,32 @@ target="$HOME/$dest"
 [ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
 cmp -s "$target/PORCHLIT.EXE" "$work/expected.exe" || fail "PORCHLIT.EXE differs from the program"
 cmp -s "$target/PORCHLIT.HLP" "$work/expected.hlp" || fail "PORCHLIT.HLP differs from the help file"
-grep -qF '@="c:\\my porch $lit\\porchlit.exe %1"' "$HOME/.config/porchlit/classes.reg" ||
+grep -qF '@="c:\\my porch $lit 50%off\\porchlit.exe %1"' "$HOME/.config/porchlit/classes.reg" ||
   fail "the open command is not registered"
 apps=$HOME/.local/share/applications
 for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop" \
   "$HOME/.local/share/desktop-directories/vorlane.directory" \
   "$HOME/.config/menus/applications-merged/vorlane.menu" \
+  "$HOME/.config/menus/lxde-applications-merged/vorlane.menu" \
+  "$HOME/.local/share/icons/hicolor/128x128/apps/porchlit.png" \
   "$HOME/.local/share/mime/packages/porchlit.xml"; do
   [ -f "$f" ] || fail "no $f"
 done
+for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop"; do
+  grep -qx 'Icon=porchlit' "$f" || fail "$f has no Icon=porchlit"
+done
+[ "$(readlink -f "$HOME/.local/share/porchlit/bin/porchlit")" = "$target/PORCHLIT.EXE" ] ||
+  fail "the launchers' link does not lead to the installed program"
+
+# The banker's name reaches the installed program's settings, and a new
+# flyer drawn from them carries it.
+grep -q '^Name=Pat Lender' "$target/PORCHLIT.INI" || fail "no [Owner] Name in PORCHLIT.INI"
+grep -q '^Company=First Ourtown Mortgage' "$target/PORCHLIT.INI" || fail "no [Owner] Company in PORCHLIT.INI"
+if [ -x "$bin/porchlit-render" ] && command -v pdftotext >/dev/null; then
+  "$bin/porchlit-render" --ini "$target/PORCHLIT.INI" -o "$work/new.pdf" || fail "porchlit-render failed"
+  pdftotext "$work/new.pdf" - | tr '\n' ' ' | grep -q 'contact Pat Lender at First Ourtown Mortgage' ||
+    fail "a new flyer does not carry the banker's name"
+fi
 
 started() { # what the program noted, once it has
   for _ in $(seq 1 100); do [ -f "$PORCHLIT_STANDIN_LOG" ] && break; sleep 0.1; done
@@ -135,7 +166,7 @@ run_real() { # the real program: a window of its own appears
   w=$(timeout 30 xdotool search --sync --onlyvisible --class porchlit | head -n 1) || true
   [ -n "$w" ] || fail "the installed program showed no window ($1)"
   sleep 1
-  shot "5-$1"
+  shot "6-$1"
   local pid
   pid=$(xdotool getwindowpid "$w") || fail "no process for the program's window ($1)"
   [ "$(readlink "/proc/$pid/exe")" = "$target/PORCHLIT.EXE" ] || fail "the window is not the installed program's ($1)"

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <set>
 
 namespace porchlit {
 namespace {
@@ -95,7 +96,7 @@ protected:
 
 TEST_F(Registration, StoreHoldsExactlyTheTwoEntriesAndASecondInstallOverwrites) {
     WriteFile(RegistrationStorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n");
-    RegisterFileType("c:\\porchlit", Drives);
+    EXPECT_EQ(RegisterFileType("c:\\porchlit", Drives), "");
     EXPECT_EQ(ReadFile(RegistrationStorePath()), "REGEDIT4\r\n"
                                                  "\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n"
                                                  "\r\n[HKEY_CLASSES_ROOT\\.PLT]\r\n@=\"Porchlit\"\r\n"
@@ -104,7 +105,7 @@ TEST_F(Registration, StoreHoldsExactlyTheTwoEntriesAndASecondInstallOverwrites) 
                                                  "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell\\open]\r\n"
                                                  "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell\\open\\command]\r\n"
                                                  "@=\"c:\\\\porchlit\\\\porchlit.exe %1\"\r\n");
-    RegisterFileType("D:\\Flyers", Drives);
+    (void)RegisterFileType("D:\\Flyers", Drives);
     EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "porchlit\\SHELL\\open\\command"), "D:\\Flyers\\porchlit.exe %1");
     EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".plt"), "Porchlit");
     EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
@@ -114,7 +115,7 @@ TEST_F(Registration, StoreHoldsExactlyTheTwoEntriesAndASecondInstallOverwrites) 
 
 TEST_F(Registration, DesktopGetsTheTypeAndALauncherOpeningFilesWithTheProgram) {
     WriteFile(Root / "home/Porchlit/PORCHLIT.EXE", "");
-    RegisterFileType("c:\\porchlit", Drives);
+    EXPECT_EQ(RegisterFileType("c:\\porchlit", Drives), "");
     const std::string mime = ReadFile(Root / "data/mime/packages/porchlit.xml");
     EXPECT_NE(mime.find("<mime-type type=\"application/x-porchlit\">"), std::string::npos);
     EXPECT_NE(mime.find("<glob pattern=\"*.plt\""), std::string::npos);
@@ -123,25 +124,32 @@ TEST_F(Registration, DesktopGetsTheTypeAndALauncherOpeningFilesWithTheProgram) {
     const fs::path launcher = Root / "data/applications/porchlit.desktop";
     const std::string entry = ReadFile(launcher);
     EXPECT_EQ(Key(entry, "MimeType"), "application/x-porchlit;");
-    EXPECT_EQ(ParseExec(Key(entry, "Exec")),
-              (std::vector<std::string>{(Root / "home/Porchlit/PORCHLIT.EXE").string(), "%f"}));
+    // Exec names the plain link, and the link the installed program.
+    const fs::path link = Root / "data/porchlit/bin/porchlit";
+    EXPECT_EQ(ParseExec(Key(entry, "Exec")), (std::vector<std::string>{link.string(), "%f"}));
+    EXPECT_EQ(fs::read_symlink(link), Root / "home/Porchlit/PORCHLIT.EXE");
+    EXPECT_EQ(Key(entry, "Icon"), "porchlit");
+    EXPECT_EQ(ReadFile(Root / "data/icons/hicolor/128x128/apps/porchlit.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_TRUE(Validates(launcher));
 }
 
-// However the directory is named, Exec holds the program and %f: nothing
-// in the name can end the argument, start another or be expanded.
+// However the directory is named, Exec holds the program's link and %f,
+// and the link leads to the program: nothing in the name reaches the Exec
+// line, where it could end the argument, start another or be refused.
 TEST_F(Registration, ExecKeepsAnyDirectoryNameOneArgument) {
     const char* const names[] = {
-        "my porch", "say \"hi\"", "$HOME", "100%", "%f", "`id`", "semi;colon&amp", "it's", "tab\there", "(x)*?#~<>|",
+        "my porch",       "say \"hi\"", "$HOME",     "100%",       "%f",     "`id`",
+        "semi;colon&amp", "it's",       "tab\there", "(x)*?#~<>|", "50%off", "new\nline",
     };
     // A backslash cannot be in a DOS name, but the home directory may hold one.
     Drives.Map('C', Root / "back\\slash home");
     for (const std::string name : names) {
         SCOPED_TRACE(name);
-        RegisterFileType("c:\\" + name, Drives);
+        (void)RegisterFileType("c:\\" + name, Drives);
         const fs::path launcher = Root / "data/applications/porchlit.desktop";
-        EXPECT_EQ(ParseExec(Key(ReadFile(launcher), "Exec")),
-                  (std::vector<std::string>{(Root / "back\\slash home" / name / "porchlit.exe").string(), "%f"}));
+        const fs::path link = Root / "data/porchlit/bin/porchlit";
+        EXPECT_EQ(ParseExec(Key(ReadFile(launcher), "Exec")), (std::vector<std::string>{link.string(), "%f"}));
+        EXPECT_EQ(fs::read_symlink(link), Root / "back\\slash home" / name / "porchlit.exe");
         EXPECT_TRUE(Validates(launcher));
     }
 }
@@ -160,21 +168,96 @@ TEST_F(Registration, ProgmanMakesTheVorlaneGroupWithOneItem) {
     EXPECT_NE(menu.find("<Category>X-Vorlane</Category>"), std::string::npos);
     const fs::path item = Root / "data/applications/vorlane-porchlit.desktop";
     const std::string entry = ReadFile(item);
+    const fs::path link = Root / "data/porchlit/bin/porchlit";
     EXPECT_EQ(Key(entry, "Name"), "Porchlit");
     EXPECT_EQ(Key(entry, "Categories"), "X-Vorlane;");
-    EXPECT_EQ(ParseExec(Key(entry, "Exec")), std::vector<std::string>{(Root / "home/porchlit/PORCHLIT.EXE").string()});
+    EXPECT_EQ(Key(entry, "Icon"), "porchlit");
+    EXPECT_EQ(ParseExec(Key(entry, "Exec")), std::vector<std::string>{link.string()});
+    EXPECT_EQ(fs::read_symlink(link), Root / "home/porchlit/PORCHLIT.EXE");
     EXPECT_TRUE(Validates(item));
 
     // A quoted path stays one argument, commas and brackets and all.
     ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][x\\porchlit.exe\",Porchlit)]"));
-    EXPECT_EQ(ParseExec(Key(ReadFile(item), "Exec")),
-              std::vector<std::string>{(Root / "home/a,b)][x/porchlit.exe").string()});
+    EXPECT_EQ(fs::read_symlink(link), Root / "home/a,b)][x/porchlit.exe");
     EXPECT_EQ(std::distance(fs::directory_iterator(Root / "data/applications"), fs::directory_iterator()), 1);
 
     EXPECT_FALSE(progman.Execute("PROGMAN", "[AddItem(c:\\x.exe)]"));   // no name
     EXPECT_FALSE(progman.Execute("PROGMAN", "[DeleteGroup(Vorlane)]")); // not ours to do
     EXPECT_FALSE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)"));  // cut short
     EXPECT_TRUE(progman.Execute("PROGMAN", "[ShowGroup(Vorlane,1)]"));
+}
+
+// The group goes where the running desktop merges menus from, and where each
+// common desktop whose root menu is installed does.
+TEST_F(Registration, GroupGoesIntoEveryDesktopsMergedMenus) {
+    ScopedEnv prefix("XDG_MENU_PREFIX", "lxde-");
+    WriteFile(Root / "etc/menus/xfce-applications.menu", "<Menu/>");
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", (Root / "etc").c_str());
+    ProgmanService progman(Drives);
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+    std::set<std::string> merged;
+    for (const auto& dir : fs::directory_iterator(Root / "config/menus"))
+        if (fs::exists(dir.path() / "vorlane.menu"))
+            merged.insert(dir.path().filename().string());
+    EXPECT_EQ(merged,
+              (std::set<std::string>{"applications-merged", "lxde-applications-merged", "xfce-applications-merged"}));
+}
+
+// After an install whose group could not be made, the menu item of an
+// earlier install still opens what the document launcher opens.
+TEST_F(Registration, MenuItemAndDocumentLauncherNameOneProgram) {
+    ProgmanService progman(Drives);
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+    EXPECT_EQ(RegisterFileType("c:\\say \"hi\"", Drives), "");
+    const auto exec = [&](const char* file) {
+        const auto args = ParseExec(Key(ReadFile(Root / "data/applications" / file), "Exec"));
+        return fs::canonical(args.at(0)); // where the link leads
+    };
+    fs::create_directories(Root / "home/say \"hi\"");
+    WriteFile(Root / "home/say \"hi\"/porchlit.exe", "");
+    EXPECT_EQ(exec("vorlane-porchlit.desktop"), Root / "home/say \"hi\"/porchlit.exe");
+    EXPECT_EQ(exec("porchlit.desktop"), Root / "home/say \"hi\"/porchlit.exe");
+}
+
+// Values the quoted form cannot hold are written in REGEDIT4's hex form and
+// read back whole; a store written raw by an older installer still reads.
+TEST_F(Registration, StoreEscapesValuesAndReadsOldRawLineBreaks) {
+    WriteFile(RegistrationStorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n"
+                                       "\r\n[HKEY_CLASSES_ROOT\\Porchlit\\shell\\open\\command]\r\n"
+                                       "@=\"c:\\\\new\nline\\\\porchlit.exe %1\"\r\n");
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command"), "c:\\new\nline\\porchlit.exe %1");
+    const std::string folder = "c:\\tab\there\r\nand \"more\" than 80 characters, so that the hex form wraps";
+    EXPECT_EQ(RegisterFileType(folder, Drives), "");
+    const std::string store = ReadFile(RegistrationStorePath());
+    EXPECT_NE(store.find("@=hex(1):63,3a,5c,74,61,62,09,"), std::string::npos) << store; // c : \ t a b TAB
+    EXPECT_NE(store.find(",\\\r\n  "), std::string::npos);                               // wrapped
+    for (std::size_t at = 0; (at = store.find('\n', at + 1)) != std::string::npos;)
+        EXPECT_EQ(store[at - 1], '\r'); // no line break of a value's own
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command"), folder + "\\porchlit.exe %1");
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
+}
+
+// A store that cannot be read as one is left byte for byte, and the user
+// is told; nothing of it is lost to a rewrite.
+TEST_F(Registration, UnreadableStoreIsNeverRewritten) {
+    const char* const stores[] = {
+        "not a registry file\r\n",
+        "REGEDIT4\r\n@=\"a value before any key\"\r\n",
+        "REGEDIT4\r\n[HKEY_CLASSES_ROOT\\.x]\r\n@=\"never closed\r\n",
+        "REGEDIT4\r\n[HKEY_CLASSES_ROOT\\.x]\r\n@=hex(1):zz\r\n",
+        "REGEDIT4\r\n[HKEY_CLASSES_ROOT\\.x]\r\nsomething else\r\n",
+    };
+    for (const std::string store : stores) {
+        SCOPED_TRACE(store);
+        WriteFile(RegistrationStorePath(), store);
+        const std::string problem = RegisterFileType("c:\\porchlit", Drives);
+        EXPECT_NE(problem.find("left as it was"), std::string::npos) << problem;
+        EXPECT_EQ(ReadFile(RegistrationStorePath()), store);
+    }
+    fs::remove(RegistrationStorePath());
+    fs::create_directory(RegistrationStorePath());
+    EXPECT_NE(RegisterFileType("c:\\porchlit", Drives).find("left as it was"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(RegistrationStorePath()));
 }
 
 } // namespace

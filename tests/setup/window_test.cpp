@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -92,6 +93,56 @@ TEST(SetupWindow, EnterActsAsCancel) {
     QApplication::sendEvent(window->Install, &enter);
     EXPECT_FALSE(boxShown);
     EXPECT_FALSE(frame->isVisible());
+}
+
+// Tab shows where the focus is: a dotted frame inside the focused button.
+// The status line holds at most 64 characters; the prompts take at most
+// what the installer asks for.
+TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path.c_str());
+    SetupApp& app = App();
+    app.InitMainWindow();
+    QMainWindow* frame = app.Frame();
+    frame->show();
+    frame->activateWindow();
+    MyWindow* window = app.Client();
+
+    for (QPushButton* button : {window->Install, window->Cancel}) {
+        SCOPED_TRACE(button->text().toStdString());
+        window->setFocus();
+        QApplication::processEvents();
+        const QImage without = button->grab().toImage();
+        button->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(button->hasFocus());
+        const QImage with = button->grab().toImage();
+        // The frame's top edge, 4 pixels in: dots where the face was plain.
+        int dots = 0;
+        for (int x = 8; x < button->width() - 8; ++x)
+            dots += with.pixelColor(x, 4) != without.pixelColor(x, 4) && with.pixelColor(x, 4) == QColor(Qt::black);
+        EXPECT_GT(dots, (button->width() - 16) / 4);
+    }
+
+    window->SetStatusLine(std::string(100, 'x'));
+    EXPECT_EQ(window->StatusLine->text(), QString(64, 'x'));
+
+    int maxLength = -1;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* edit = modal->findChild<QLineEdit*>()) {
+                maxLength = edit->maxLength();
+                shown = edit->text();
+            }
+            modal->close();
+        }
+    });
+    std::string text(70, 'n');
+    EXPECT_FALSE(window->InputBox("Porchlit Setup", "Your name:", text, 63));
+    EXPECT_EQ(maxLength, 63);
+    EXPECT_EQ(shown, QString(63, 'n'));
+    frame->close();
 }
 
 } // namespace
