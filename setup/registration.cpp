@@ -76,6 +76,8 @@ std::optional<std::string> ParseValue(const std::string& text) {
             } else if (text[i] == '"') {
                 return std::nullopt;
             }
+            if (text[i] == '\0')
+                return std::nullopt; // no text value holds one
             out += text[i];
         }
         return out;
@@ -134,7 +136,9 @@ bool LogicalLines(const std::string& text, std::vector<std::string>& lines) {
         }
         line += c;
     }
-    if (quoted)
+    // A continuation with nothing after it would take in whatever a
+    // rewrite puts there.
+    if (quoted || (!line.empty() && line.back() == '\\'))
         return false;
     if (!line.empty())
         lines.push_back(line);
@@ -263,7 +267,9 @@ long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* d
     auto keys = Load();
     if (!keys)
         return ERROR_CANTREAD;
-    Ensure(*keys, *name).Default = std::string(data, length);
+    // A text value ends at its terminator, wherever the length puts it.
+    const std::string value(data, length);
+    Ensure(*keys, *name).Default = value.substr(0, value.find('\0'));
     return Save(*keys) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
@@ -283,6 +289,16 @@ std::optional<std::string> RegQueryValue(HKEY key, const char* subKey) {
         if (EqualsIgnoringCase(k.Name, *name))
             return k.Default;
     return std::nullopt;
+}
+
+std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> RegistrationEntries() {
+    const auto keys = Load();
+    if (!keys)
+        return std::nullopt;
+    std::vector<std::pair<std::string, std::optional<std::string>>> entries;
+    for (const auto& key : *keys)
+        entries.emplace_back(key.Name, key.Default);
+    return entries;
 }
 
 std::string RegisterFileType(const std::string& destination, const DriveTable& drives) {

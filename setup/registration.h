@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace porchlit {
 
@@ -27,6 +29,10 @@ long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* d
 long RegCloseKey(HKEY key);
 // The default value of a key, for whoever reads the store back.
 std::optional<std::string> RegQueryValue(HKEY key, const char* subKey);
+
+// Every key of the store with its default value, in the store's order;
+// nothing when the store cannot be read.
+std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> RegistrationEntries();
 
 // Registers the document type: ".PLT" = "Porchlit" and the open command
 // "<destination>\porchlit.exe %1"; then tells the desktop (a MIME type for
