@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -13,6 +17,10 @@ namespace porchlit {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A temporary older than this is stale even when a process of its writer's
+// number still runs (the number may have been reused).
+constexpr std::time_t StaleAge = 60 * 60;
 
 // The file a path finally names, following symbolic links (also dangling
 // ones: the file is then created where the link points).
@@ -44,25 +52,167 @@ bool WriteAll(FileCalls& calls, int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates a new file with a name no one else uses, beside the target.
-// O_EXCL with mode 0666 lets the umask decide the permissions as for any new file.
-int CreateTemporary(const fs::path& target, fs::path& temp) {
+// Temporaries are named ".NAME.PID-COUNT-RANDOM.tmp" beside their target. A
+// name may be as long as the file system allows; the temporary's must still
+// fit, so a long NAME is cut.
+std::string TemporaryName(const std::string& name, std::string_view suffix) {
+    const std::size_t room = NAME_MAX - 1 - suffix.size();
+    return "." + name.substr(0, room) + std::string(suffix);
+}
+
+std::string FreshSuffix() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
+    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() & 0xFFFFFF) +
+           ".tmp";
+}
+
+// The writer's process number when entry is a temporary of the file called
+// name, else 0.
+pid_t TemporaryOf(std::string_view entry, const std::string& name) {
+    constexpr std::string_view End = ".tmp";
+    if (entry.size() < 2 + End.size() || entry[0] != '.' || !entry.ends_with(End))
+        return 0;
+    const std::size_t dot = entry.rfind('.', entry.size() - End.size() - 1);
+    if (dot == std::string_view::npos || dot == 0)
+        return 0;
+    const std::string_view suffix = entry.substr(dot);
+    const std::string_view numbers = suffix.substr(1, suffix.size() - 1 - End.size()); // PID-COUNT-RANDOM
+    int dashes = 0;
+    for (char c : numbers) {
+        if (c == '-')
+            ++dashes;
+        else if (c < '0' || c > '9')
+            return 0;
+    }
+    if (dashes != 2 || entry != TemporaryName(name, suffix))
+        return 0;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(numbers.data(), numbers.data() + numbers.size(), pid);
+    return ec == std::errc{} && end != numbers.data() && pid > 0 ? pid : 0;
+}
+
+// Removes what earlier saves of this target left behind when they were
+// killed: temporaries of this target only, whose writer is gone or which
+// are old. This process's own are left alone.
+void RemoveStaleTemporaries(const fs::path& target) {
     const fs::path dir = target.parent_path();
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr)
+        return;
     const std::string name = target.filename().string();
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const pid_t pid = TemporaryOf(e->d_name, name);
+        if (pid == 0 || pid == ::getpid())
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        if (gone || now - st.st_mtime > StaleAge)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Creates a new file with a name no one else uses, beside the target.
+// O_EXCL with mode 0666 lets the umask decide the permissions as for any new file.
+int CreateNamed(const fs::path& target, fs::path& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                                   std::to_string(rd() & 0xFFFFFF) + ".tmp";
-        // A name may be as long as the file system allows; the temporary's
-        // must still fit, so a long name is cut.
-        const std::size_t room = NAME_MAX - 1 - suffix.size();
-        temp = dir / ("." + name.substr(0, room) + suffix);
+        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// A file without a name in the target's folder, where the file system can
+// make one: a save killed before it is named leaves nothing behind.
+int CreateUnnamed(const fs::path& target) {
+    const fs::path dir = target.parent_path();
+    return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file a temporary name beside the target, just before
+// the rename.
+bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    temp.clear();
+    return false;
+}
+
+// The new file takes the old one's owner, group and permission bits. Only
+// root may give a file away; anyone may keep a group of their own, and a
+// change of owner the process may not make is no reason to fail the save.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// One attempt at writing the bytes into a new file beside the target and
+// renaming it over the target. unnamed: through an O_TMPFILE file.
+WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::string_view bytes, FileCalls& calls,
+                           bool unnamed, bool& retryNamed) {
+    retryNamed = false;
+    fs::path temp;
+    const int fd = unnamed ? CreateUnnamed(target) : CreateNamed(target, temp);
+    if (fd < 0) {
+        retryNamed = unnamed;
+        return WriteResult::Failure(errno);
+    }
+    bool ok = (old == nullptr || KeepOwnerAndMode(fd, *old)) && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (ok && unnamed && !NameUnnamed(fd, target, temp)) {
+        // No way to name it here (no /proc, say): the plain way still works.
+        ::close(fd);
+        retryNamed = true;
+        return WriteResult::Failure(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        return WriteResult::Failure(error);
+    }
+    return WriteResult::Success();
+}
+
+// The file the path finally names and how it is now. Only a regular file or
+// nothing may be replaced: a FIFO, a device, a socket or a directory stays
+// what it is (and is never opened, so nothing blocks on it).
+WriteResult Resolve(const fs::path& path, fs::path& target, struct stat& old, bool& exists) {
+    if (path.empty() || !path.has_filename())
+        return WriteResult::Refused(NoFileNameReason);
+    if (!ResolveLinks(path, target))
+        return WriteResult::Failure(ELOOP);
+    exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists)
+        return errno == ENOENT ? WriteResult::Success() : WriteResult::Failure(errno);
+    if (!S_ISREG(old.st_mode))
+        return WriteResult::Refused(NotRegularFileReason);
+    // A file the user may not write keeps its bytes, as it would if written
+    // in place: renaming over it would get round its write protection.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return WriteResult::Failure(errno);
+    return WriteResult::Success();
 }
 
 } // namespace
@@ -79,46 +229,32 @@ int FileCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+WriteResult ReplaceableTarget(const fs::path& path) {
+    fs::path target;
+    struct stat old {};
+    bool exists = false;
+    return Resolve(path, target, old, exists);
+}
+
 WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
     FileCalls real;
     return ReplaceFileAtomically(path, bytes, real);
 }
 
 WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls) {
-    if (path.empty() || !path.has_filename())
-        return WriteResult::Refused(NoFileNameReason);
     fs::path target;
-    if (!ResolveLinks(path, target))
-        return WriteResult::Failure(ELOOP);
-    // A file the user may not write keeps its bytes, as it would if written
-    // in place: renaming over it would get round its write protection.
-    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
-        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return WriteResult::Failure(errno);
-
-    fs::path temp;
-    const int fd = CreateTemporary(target, temp);
-    if (fd < 0)
-        return WriteResult::Failure(errno);
-
-    bool ok = true;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return WriteResult::Failure(error);
-    }
+    bool exists = false;
+    if (WriteResult usable = Resolve(path, target, old, exists); !usable)
+        return usable;
+
+    RemoveStaleTemporaries(target);
+    bool retryNamed = false;
+    WriteResult result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, true, retryNamed);
+    if (retryNamed)
+        result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, false, retryNamed);
+    if (!result)
+        return result;
     // Make the rename itself durable; the file is already in place, so a
     // failure here is no reason to report the save as failed.
     fs::path dir = target.parent_path();

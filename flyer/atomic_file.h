@@ -20,13 +20,25 @@ public:
     virtual int Rename(const char* from, const char* to);
 };
 
-// Replaces the file at path with bytes, all or nothing: a temporary file
-// beside the target is written, flushed to disk and renamed over the target.
+// Replaces the file at path with bytes, all or nothing: a new file beside
+// the target is written, flushed to disk and renamed over the target. It is
+// written without a name where the file system allows (O_TMPFILE) and named
+// just before the rename, so a killed save leaves nothing behind; a named
+// temporary that a killed save did leave is removed by the next save of the
+// same file once its writer is gone or it is an hour old.
 // A symbolic link is followed, so the link stays and its target is replaced.
-// An existing file keeps its permission bits; one the user may not write is
-// not replaced. On any failure the temporary is removed, the old file is
-// untouched and the result says why.
+// Only a regular file is replaced: anything else (FIFO, socket, device,
+// directory) is refused as "not a regular file" and never opened. An
+// existing file keeps its permission bits, and its owner and group where the
+// process may set them; one the user may not write is not replaced. Other
+// hard links to the old file keep the old bytes. On any failure the old file
+// is untouched, no temporary is left and the result says why.
 WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether ReplaceFileAtomically would take on path at all: nothing there
+// yet, or a regular file the user may write (through links). For a caller
+// that reads the old file first.
+WriteResult ReplaceableTarget(const std::filesystem::path& path);
 WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileCalls& calls);
 
 } // namespace porchlit

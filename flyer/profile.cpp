@@ -329,6 +329,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 WriteResult WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                       const std::filesystem::path& path) {
+    if (WriteResult usable = ReplaceableTarget(path); !usable)
+        return usable;
     std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
     if (!ini)
         return WriteResult::Failure(errno);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "flyer/atomic_file.h"
 #include "flyer/profile.h"
 
 namespace porchlit {
@@ -139,6 +140,8 @@ WriteResult WriteSettings(const FlyerRecord& record) {
 }
 
 WriteResult WriteSettings(const FlyerRecord& record, const std::filesystem::path& path) {
+    if (WriteResult usable = ReplaceableTarget(path); !usable)
+        return usable; // a FIFO is not even read
     std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
     if (!ini)
         return WriteResult::Failure(errno);

@@ -1,0 +1,213 @@
+// What a save does to the thing it is told to replace: only a regular file
+// is replaced (with its owner, group and mode), a killed save leaves
+// nothing behind, and the next save clears what an older one left.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <utime.h>
+
+#include <functional>
+#include <string>
+
+#include "fault_support.h"
+#include "flyer/atomic_file.h"
+#include "flyer/document.h"
+#include "flyer/profile.h"
+#include "flyer/settings.h"
+
+namespace porchlit::test {
+namespace {
+
+struct Node {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    mode_t Type = 0;
+};
+
+Node NodeAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT)};
+}
+
+bool operator==(const Node& a, const Node& b) {
+    return a.Device == b.Device && a.Inode == b.Inode && a.Type == b.Type;
+}
+
+// Makes a node of a kind at path; false when this process may not.
+using Maker = std::function<bool(const fs::path&)>;
+
+bool MakeSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.string().size() >= sizeof address.sun_path)
+        return false;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd); // the socket file stays
+    return ok;
+}
+
+TEST(SaveTargets, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+    const struct {
+        const char* Kind;
+        Maker Make;
+    } kinds[] = {
+        {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+        {"socket", MakeSocket},
+        {"character device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"block device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFBLK | 0660, makedev(7, 0)) == 0; }},
+        {"directory", [](const fs::path& p) { return ::mkdir(p.c_str(), 0755) == 0; }},
+    };
+    const struct {
+        const char* What;
+        std::function<WriteResult(const fs::path&)> Save;
+    } writers[] = {
+        {"ReplaceFileAtomically", [](const fs::path& p) { return ReplaceFileAtomically(p, "bytes"); }},
+        {"WriteDocument",
+         [](const fs::path& p) {
+             DocumentState state;
+             return WriteDocument(p, BuiltinDefaults(), state);
+         }},
+        {"WriteSettings", [](const fs::path& p) { return WriteSettings(BuiltinDefaults(), p); }},
+        {"WritePrivateProfileString", [](const fs::path& p) { return WritePrivateProfileString("A", "k", "v", p); }},
+    };
+    SharedTempDir dir;
+    for (const auto& kind : kinds) {
+        const fs::path node = dir / "node";
+        if (!kind.Make(node)) {
+            std::printf("cannot make a %s here; not tried\n", kind.Kind);
+            continue;
+        }
+        fs::create_symlink("node", dir / "link");
+        fs::create_symlink(dir / "link", dir / "link-to-link");
+        const Node before = NodeAt(node);
+        const std::size_t entries = EntriesIn(dir.Path);
+        for (const char* name : {"node", "link", "link-to-link"})
+            for (const auto& writer : writers) {
+                SCOPED_TRACE(std::string(kind.Kind) + " as " + name + " by " + writer.What);
+                const WriteResult result = writer.Save(dir / name);
+                EXPECT_FALSE(result);
+                EXPECT_EQ(result.Message(), "not a regular file");
+                EXPECT_TRUE(NodeAt(node) == before) << "the node was replaced";
+                EXPECT_EQ(EntriesIn(dir.Path), entries) << "something was left beside it";
+            }
+        fs::remove_all(node);
+        fs::remove(dir / "link");
+        fs::remove(dir / "link-to-link");
+    }
+}
+
+// Calls that kill the process at one point of the save, as a crash or a
+// power cut would.
+class KillingCalls : public FileCalls {
+public:
+    explicit KillingCalls(std::string at) : At(std::move(at)) {}
+    ssize_t Write(int fd, const void* data, std::size_t size) override {
+        Die("write");
+        return FileCalls::Write(fd, data, size);
+    }
+    int Rename(const char* from, const char* to) override {
+        Die("rename");
+        return FileCalls::Rename(from, to);
+    }
+
+private:
+    void Die(const char* point) const {
+        if (At == point)
+            ::raise(SIGKILL);
+    }
+    std::string At;
+};
+
+// Saves in a child that is killed at the given point; its process number.
+pid_t KilledSave(const fs::path& path, const char* at) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        KillingCalls calls(at);
+        (void)ReplaceFileAtomically(path, "new bytes", calls);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the save was not killed at " << at;
+    return child;
+}
+
+bool UnnamedFilesWork(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft) {
+    SharedTempDir dir;
+    const fs::path path = dir / "doc.plt";
+    PutFile(path, "old bytes");
+
+    // Killed while writing: the new file had no name yet.
+    if (UnnamedFilesWork(dir.Path)) {
+        KilledSave(path, "write");
+        EXPECT_EQ(EntriesIn(dir.Path), 1u) << "a killed save left a file";
+    }
+    // Killed just before the rename: the temporary has its name.
+    const pid_t dead = KilledSave(path, "rename");
+    EXPECT_EQ(GetFile(path), "old bytes");
+    ASSERT_EQ(EntriesIn(dir.Path), 2u);
+
+    // What the next save must leave alone, and one more it must clear.
+    const std::string deadPid = std::to_string(dead);
+    const char* kept[] = {".other.plt.DEAD-0-1.tmp", ".doc.plt.1-0-1.tmp", ".doc.plt.DEAD-0-x.tmp",
+                          "doc.plt.DEAD-0-1.tmp", ".doc.plt.DEAD-0-1.tmp.old"};
+    std::vector<fs::path> keptPaths;
+    for (std::string name : kept) {
+        if (const std::size_t at = name.find("DEAD"); at != std::string::npos)
+            name.replace(at, 4, deadPid);
+        keptPaths.push_back(dir / name);
+        PutFile(keptPaths.back(), "not ours to remove");
+    }
+    // Process 1 always runs, but a temporary two hours old is stale whoever wrote it.
+    const fs::path old = dir / ".doc.plt.1-7-7.tmp";
+    PutFile(old, "left long ago");
+    const utimbuf twoHoursAgo{std::time(nullptr) - 7200, std::time(nullptr) - 7200};
+    ::utime(old.c_str(), &twoHoursAgo);
+
+    ASSERT_TRUE(ReplaceFileAtomically(path, "newest"));
+    EXPECT_EQ(GetFile(path), "newest");
+    EXPECT_FALSE(fs::exists(old));
+    for (const fs::path& p : keptPaths)
+        EXPECT_TRUE(fs::exists(p)) << p.filename() << " was removed";
+    EXPECT_EQ(EntriesIn(dir.Path), 1u + keptPaths.size()) << "the killed save's temporary is still there";
+}
+
+TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
+    SharedTempDir dir;
+    const fs::path path = dir / "doc.plt";
+    PutFile(path, "old bytes");
+    ::chmod(path.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), PlainUser::Nobody, PlainUser::Nobody), 0);
+    }
+    fs::create_hard_link(path, dir / "other-name.plt");
+    struct stat before {};
+    ::stat(path.c_str(), &before);
+
+    ASSERT_TRUE(ReplaceFileAtomically(path, "new bytes"));
+    struct stat after {};
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid); // root saving another user's file keeps it theirs
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(GetFile(path), "new bytes");
+    EXPECT_EQ(GetFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
+}
+
+} // namespace
+} // namespace porchlit::test
