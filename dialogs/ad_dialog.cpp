@@ -5,7 +5,7 @@
 namespace porchlit {
 
 TSpecialDialog::TSpecialDialog(QWidget* parent, FlyerRecord& record, HelpFunction showHelp)
-    : RecordDialog(parent, SpecialAdDialogTemplate(), record, FieldGroup::Special, {IdSpecialAd}, std::move(showHelp),
-                   IdSpecialAdHelp, HelpSpecialAd) {}
+    : RecordDialog(parent, SpecialAdDialogTemplate(), record, FieldGroup::Special, std::move(showHelp), IdSpecialAdHelp,
+                   HelpSpecialAd) {}
 
 } // namespace porchlit

@@ -9,15 +9,8 @@
 namespace porchlit {
 
 TProgDialog::TProgDialog(QWidget* parent, FlyerRecord& record, HelpFunction showHelp)
-    : RecordDialog(parent, LoanProgramsDialogTemplate(), record, FieldGroup::Loan,
-                   {IdFixedInterest,      IdFixedClosingCost,     IdARMInterest,           IdARMClosingCost,
-                    IdARMQualifyingRate,  IdFHAInterest,          IdFHAClosingCost,        IdDownPayment1,
-                    IdDownPayment2,       IdDownPayment3,         IdMortgageInsurance1,    IdMortgageInsurance2,
-                    IdMortgageInsurance3, IdMortgageInsuranceFHA, IdFrontEndRatio1,        IdFrontEndRatio2,
-                    IdFrontEndRatio3,     IdFrontEndRatioFHA,     IdFHAMortgageInsPremium, IdIncludeFixed,
-                    IdIncludeARM,         IdIncludeFHA,           IdConventional1,         IdConventional2,
-                    IdConventional3},
-                   std::move(showHelp), IdLoanHelp, HelpLoanProgramCosts) {
+    : RecordDialog(parent, LoanProgramsDialogTemplate(), record, FieldGroup::Loan, std::move(showHelp), IdLoanHelp,
+                   HelpLoanProgramCosts) {
     for (int id : {IdIncludeFixed, IdIncludeARM, IdIncludeFHA, IdConventional1, IdConventional2, IdConventional3})
         connect(ControlAs<QCheckBox>(id), &QCheckBox::clicked, this, &TProgDialog::UpdateVisibility);
 }

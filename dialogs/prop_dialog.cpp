@@ -5,8 +5,7 @@
 namespace porchlit {
 
 TPropDialog::TPropDialog(QWidget* parent, FlyerRecord& record, HelpFunction showHelp)
-    : RecordDialog(parent, PropertyDialogTemplate(), record, FieldGroup::Property,
-                   {IdRealtor, IdLocation, IdPrice, IdTaxRate, IdInsuranceRate}, std::move(showHelp), IdPropertyHelp,
+    : RecordDialog(parent, PropertyDialogTemplate(), record, FieldGroup::Property, std::move(showHelp), IdPropertyHelp,
                    HelpPropertyInformation) {}
 
 } // namespace porchlit

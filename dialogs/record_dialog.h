@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "dialogs/template_dialog.h"
@@ -12,15 +12,21 @@ namespace porchlit {
 // The App's help operation: ShowHelp(command, data).
 using HelpFunction = std::function<bool(unsigned, unsigned long)>;
 
-// A template dialog whose transfer buffer is one run of the record: the
-// edits and check boxes, in creation order, take the run's fields in order.
-// An edit is limited to its field's width less one, for the NUL.
+// What is wrong with a template's field bindings against the record's field
+// table, one sentence each; empty when every field of the group has exactly
+// one control, of its kind and width, and nothing else is bound.
+std::vector<std::string> BindingProblems(const DialogTemplate& dialogTemplate, FieldGroup group);
+
+// A template dialog whose transfer buffer is one group of the record: each
+// edit and check box takes the field its template entry names. An edit is
+// limited to its field's width less one, for the NUL.
 class RecordDialog : public TemplateDialog {
     Q_OBJECT
 public:
+    // A template whose bindings do not fit the group stops the program:
+    // every test run that opens the dialog finds it.
     RecordDialog(QWidget* parent, const DialogTemplate& dialogTemplate, FlyerRecord& record, FieldGroup group,
-                 std::initializer_list<int> creationOrder, HelpFunction showHelp, int helpButton,
-                 unsigned long helpContext);
+                 HelpFunction showHelp, int helpButton, unsigned long helpContext);
 
 protected:
     void TransferIn() override;

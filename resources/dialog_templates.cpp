@@ -1,6 +1,7 @@
 #include "resources/dialog_templates.h"
 
 #include <array>
+#include <type_traits>
 
 namespace porchlit {
 
@@ -19,18 +20,31 @@ constexpr std::uint32_t CheckLeftText = BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABST
 constexpr std::uint32_t Button = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr std::uint32_t DefButton = BS_DEFPUSHBUTTON | WS_TABSTOP;
 
+// A binding made from the record's member itself: a name that is no field
+// of the record does not compile, and kind and width are the member's.
+template <class Member> constexpr FieldBinding MemberBinding(std::string_view name) {
+    if constexpr (std::is_same_v<Member, std::uint16_t>) {
+        return {name, FieldKind::Flag, sizeof(Member)};
+    } else {
+        static_assert(std::is_array_v<Member> && std::is_same_v<std::remove_extent_t<Member>, char>,
+                      "a dialog edits texts and flags only");
+        return {name, FieldKind::Text, sizeof(Member)};
+    }
+}
+#define PL_FIELD(member) MemberBinding<decltype(FlyerRecord::member)>(#member)
+
 // 300: Property Information
 constexpr std::array PropertyControls{
     DialogControl{StaticId, K::Static, "&Location:", 8, 6, 30, 8, LabelLeft},
-    DialogControl{IdLocation, K::Edit, "", 40, 4, 194, 12, EditLine},
+    DialogControl{IdLocation, K::Edit, "", 40, 4, 194, 12, EditLine, PL_FIELD(Location)},
     DialogControl{StaticId, K::Static, "&Price($):", 152, 22, 26, 8, SS_RIGHT},
-    DialogControl{IdPrice, K::Edit, "", 180, 20, 54, 12, EditLine},
+    DialogControl{IdPrice, K::Edit, "", 180, 20, 54, 12, EditLine, PL_FIELD(Price)},
     DialogControl{StaticId, K::Static, "Yearly Property &Tax Rate(%):", 82, 38, 96, 8, SS_RIGHT},
-    DialogControl{IdTaxRate, K::Edit, "", 180, 36, 54, 12, EditLine},
+    DialogControl{IdTaxRate, K::Edit, "", 180, 36, 54, 12, EditLine, PL_FIELD(TaxRate)},
     DialogControl{StaticId, K::Static, "Yearly Home Owners &Insurance Rate(%):", 42, 54, 135, 8, SS_RIGHT},
-    DialogControl{IdInsuranceRate, K::Edit, "", 180, 52, 54, 12, EditLine},
+    DialogControl{IdInsuranceRate, K::Edit, "", 180, 52, 54, 12, EditLine, PL_FIELD(InsuranceRate)},
     DialogControl{StaticId, K::Static, "&Realtor:", 8, 72, 26, 8, LabelLeft},
-    DialogControl{IdRealtor, K::Edit, "", 38, 68, 196, 42, EditMemo},
+    DialogControl{IdRealtor, K::Edit, "", 38, 68, 196, 42, EditMemo, PL_FIELD(Realtor)},
     DialogControl{StaticId, K::Static, "<Ctrl>+<Enter> for newline", 38, 112, 195, 8, SS_CENTER},
     DialogControl{IdOkButton, K::PushButton, "OK", 4, 126, 74, 14, DefButton},
     DialogControl{IdCancelButton, K::PushButton, "Cancel", 82, 126, 74, 14, Button},
@@ -39,7 +53,7 @@ constexpr std::array PropertyControls{
 
 // 320: Special Ad
 constexpr std::array SpecialAdControls{
-    DialogControl{IdSpecialAd, K::Edit, "", 4, 4, 212, 52, EditMemo},
+    DialogControl{IdSpecialAd, K::Edit, "", 4, 4, 212, 52, EditMemo, PL_FIELD(SpecialAd)},
     DialogControl{IdOkButton, K::PushButton, "OK", 4, 70, 68, 14, DefButton},
     DialogControl{IdCancelButton, K::PushButton, "Cancel", 76, 70, 68, 14, Button},
     DialogControl{IdSpecialAdHelp, K::PushButton, "Help", 148, 70, 68, 14, Button},
@@ -57,43 +71,64 @@ constexpr std::array LoanControls{
     DialogControl{StaticId, K::GroupBox, "Front end ratio:", 150, 60, 56, 76, BS_GROUPBOX},
     DialogControl{StaticId, K::GroupBox, "Up Front MIP:", 206, 60, 56, 76, BS_GROUPBOX},
 
-    DialogControl{IdIncludeFixed, K::CheckBox, "Fi&xed", 6, 12, 28, 12, Check},
-    DialogControl{IdFixedInterest, K::Edit, "", 42, 12, 48, 12, EditCentred},
-    DialogControl{IdFixedClosingCost, K::Edit, "", 98, 12, 48, 12, EditCentred},
+    DialogControl{IdIncludeFixed, K::CheckBox, "Fi&xed", 6, 12, 28, 12, Check, PL_FIELD(IncludeFixed)},
+    DialogControl{IdFixedInterest, K::Edit, "", 42, 12, 48, 12, EditCentred, PL_FIELD(FixedInterest)},
+    DialogControl{IdFixedClosingCost, K::Edit, "", 98, 12, 48, 12, EditCentred, PL_FIELD(FixedClosingCost)},
 
-    DialogControl{IdIncludeARM, K::CheckBox, "&ARM", 6, 28, 28, 12, Check},
-    DialogControl{IdARMInterest, K::Edit, "", 42, 28, 48, 12, EditCentred},
-    DialogControl{IdARMClosingCost, K::Edit, "", 98, 28, 48, 12, EditCentred},
-    DialogControl{IdARMQualifyingRate, K::Edit, "", 154, 28, 48, 12, EditCentred},
+    DialogControl{IdIncludeARM, K::CheckBox, "&ARM", 6, 28, 28, 12, Check, PL_FIELD(IncludeARM)},
+    DialogControl{IdARMInterest, K::Edit, "", 42, 28, 48, 12, EditCentred, PL_FIELD(ARMInterest)},
+    DialogControl{IdARMClosingCost, K::Edit, "", 98, 28, 48, 12, EditCentred, PL_FIELD(ARMClosingCost)},
+    DialogControl{IdARMQualifyingRate, K::Edit, "", 154, 28, 48, 12, EditCentred, PL_FIELD(ARMQualifyingRate)},
 
-    DialogControl{IdIncludeFHA, K::CheckBox, "F&HA", 6, 44, 28, 12, Check},
-    DialogControl{IdFHAInterest, K::Edit, "", 42, 44, 48, 12, EditCentred},
-    DialogControl{IdFHAClosingCost, K::Edit, "", 98, 44, 48, 12, EditCentred},
+    DialogControl{IdIncludeFHA, K::CheckBox, "F&HA", 6, 44, 28, 12, Check, PL_FIELD(IncludeFHA)},
+    DialogControl{IdFHAInterest, K::Edit, "", 42, 44, 48, 12, EditCentred, PL_FIELD(FHAInterest)},
+    DialogControl{IdFHAClosingCost, K::Edit, "", 98, 44, 48, 12, EditCentred, PL_FIELD(FHAClosingCost)},
 
-    DialogControl{IdConventional1, K::CheckBox, "Conv.#&1", 2, 72, 34, 12, CheckLeftText},
-    DialogControl{IdDownPayment1, K::Edit, "", 42, 72, 48, 12, EditCentred},
-    DialogControl{IdMortgageInsurance1, K::Edit, "", 98, 72, 48, 12, EditCentred},
-    DialogControl{IdFrontEndRatio1, K::Edit, "", 154, 72, 48, 12, EditCentred},
+    DialogControl{IdConventional1, K::CheckBox, "Conv.#&1", 2, 72, 34, 12, CheckLeftText, PL_FIELD(Conventional1)},
+    DialogControl{IdDownPayment1, K::Edit, "", 42, 72, 48, 12, EditCentred, PL_FIELD(DownPayment1)},
+    DialogControl{IdMortgageInsurance1, K::Edit, "", 98, 72, 48, 12, EditCentred, PL_FIELD(MortgageInsurance1)},
+    DialogControl{IdFrontEndRatio1, K::Edit, "", 154, 72, 48, 12, EditCentred, PL_FIELD(FrontEndRatio1)},
 
-    DialogControl{IdConventional2, K::CheckBox, "Conv.#&2", 2, 88, 34, 12, CheckLeftText},
-    DialogControl{IdDownPayment2, K::Edit, "", 42, 88, 48, 12, EditCentred},
-    DialogControl{IdMortgageInsurance2, K::Edit, "", 98, 88, 48, 12, EditCentred},
-    DialogControl{IdFrontEndRatio2, K::Edit, "", 154, 88, 48, 12, EditCentred},
+    DialogControl{IdConventional2, K::CheckBox, "Conv.#&2", 2, 88, 34, 12, CheckLeftText, PL_FIELD(Conventional2)},
+    DialogControl{IdDownPayment2, K::Edit, "", 42, 88, 48, 12, EditCentred, PL_FIELD(DownPayment2)},
+    DialogControl{IdMortgageInsurance2, K::Edit, "", 98, 88, 48, 12, EditCentred, PL_FIELD(MortgageInsurance2)},
+    DialogControl{IdFrontEndRatio2, K::Edit, "", 154, 88, 48, 12, EditCentred, PL_FIELD(FrontEndRatio2)},
 
-    DialogControl{IdConventional3, K::CheckBox, "Conv.#&3", 2, 104, 34, 12, CheckLeftText},
-    DialogControl{IdDownPayment3, K::Edit, "", 42, 104, 48, 12, EditCentred},
-    DialogControl{IdMortgageInsurance3, K::Edit, "", 98, 104, 48, 12, EditCentred},
-    DialogControl{IdFrontEndRatio3, K::Edit, "", 154, 104, 48, 12, EditCentred},
+    DialogControl{IdConventional3, K::CheckBox, "Conv.#&3", 2, 104, 34, 12, CheckLeftText, PL_FIELD(Conventional3)},
+    DialogControl{IdDownPayment3, K::Edit, "", 42, 104, 48, 12, EditCentred, PL_FIELD(DownPayment3)},
+    DialogControl{IdMortgageInsurance3, K::Edit, "", 98, 104, 48, 12, EditCentred, PL_FIELD(MortgageInsurance3)},
+    DialogControl{IdFrontEndRatio3, K::Edit, "", 154, 104, 48, 12, EditCentred, PL_FIELD(FrontEndRatio3)},
 
     DialogControl{StaticId, K::Static, "&FHA:", 20, 122, 18, 8, LabelLeft},
-    DialogControl{IdMortgageInsuranceFHA, K::Edit, "", 98, 120, 48, 12, EditCentred},
-    DialogControl{IdFrontEndRatioFHA, K::Edit, "", 154, 120, 48, 12, EditCentred},
-    DialogControl{IdFHAMortgageInsPremium, K::Edit, "", 210, 120, 48, 12, EditCentred},
+    DialogControl{IdMortgageInsuranceFHA, K::Edit, "", 98, 120, 48, 12, EditCentred, PL_FIELD(MortgageInsuranceFHA)},
+    DialogControl{IdFrontEndRatioFHA, K::Edit, "", 154, 120, 48, 12, EditCentred, PL_FIELD(FrontEndRatioFHA)},
+    DialogControl{IdFHAMortgageInsPremium, K::Edit, "", 210, 120, 48, 12, EditCentred, PL_FIELD(FHAMortgageInsPremium)},
 
     DialogControl{IdOkButton, K::PushButton, "OK", 4, 140, 82, 14, DefButton},
     DialogControl{IdCancelButton, K::PushButton, "Cancel", 92, 140, 82, 14, Button},
     DialogControl{IdLoanHelp, K::PushButton, "&Help", 182, 140, 82, 14, Button},
 };
+
+#undef PL_FIELD
+
+// Every edit edits a text field and every check box a flag, nothing else is
+// bound, and no field has two controls.
+constexpr bool BindingsFit(std::span<const DialogControl> controls) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const DialogControl& c = controls[i];
+        if (c.Kind == K::Edit       ? !(c.Field.Bound() && c.Field.Kind == FieldKind::Text)
+            : c.Kind == K::CheckBox ? !(c.Field.Bound() && c.Field.Kind == FieldKind::Flag)
+                                    : c.Field.Bound())
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (c.Field.Bound() && controls[j].Field.Name == c.Field.Name)
+                return false;
+    }
+    return true;
+}
+static_assert(BindingsFit(PropertyControls), "dialog 300 binds a control to a field it cannot edit");
+static_assert(BindingsFit(SpecialAdControls), "dialog 320 binds a control to a field it cannot edit");
+static_assert(BindingsFit(LoanControls), "dialog 400 binds a control to a field it cannot edit");
 
 constexpr DialogTemplate Property{DialogProperty, "Property Information", 19, 20, 238, 144,
                                   DialogStyle,    PropertyControls};

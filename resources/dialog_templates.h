@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "flyer/flyer_record.h"
 
 namespace porchlit {
 
@@ -48,12 +51,22 @@ inline constexpr std::uint32_t BS_LEFTTEXT = 0x20;
 // Id of controls nobody addresses (labels, group boxes).
 inline constexpr int StaticId = -1;
 
+// The record field a control edits, by name, with the kind and width the
+// record's own member has. Empty for a control that edits none.
+struct FieldBinding {
+    std::string_view Name;
+    FieldKind Kind = FieldKind::Text;
+    std::size_t Width = 0;
+    constexpr bool Bound() const { return !Name.empty(); }
+};
+
 struct DialogControl {
     int Id;
     ControlKind Kind;
     std::string_view Text;   // UTF-8; '&' marks the mnemonic, "&&" is a literal ampersand
     int X, Y, Width, Height; // dialog units
     std::uint32_t Style;
+    FieldBinding Field = {}; // edits take a text field, check boxes a flag
 };
 
 struct DialogTemplate {
