@@ -21,7 +21,7 @@ QJsonValue FieldToJson(const FlyerRecord& record, const FieldInfo& field) {
     switch (field.Kind) {
     case FieldKind::Text:
     case FieldKind::FaceName:
-        return FromAnsi(FieldText(static_cast<const char*>(storage), field.Width));
+        return FromAnsi(FieldText(record, field));
     case FieldKind::Flag:
     case FieldKind::Word:
         return FieldValue<std::uint16_t>(storage);

@@ -265,11 +265,7 @@ std::span<const SettingsKey> SettingsKeys() {
 }
 
 std::string_view FieldText(const FlyerRecord& record, const FieldInfo& field) {
-    const char* p = static_cast<const char*>(FieldStorage(record, field));
-    std::size_t n = 0;
-    while (n < field.Width && p[n] != '\0')
-        ++n;
-    return {p, n};
+    return FieldText(static_cast<const char*>(FieldStorage(record, field)), field.Width);
 }
 
 void SetFieldText(FlyerRecord& record, const FieldInfo& field, std::string_view text) {
