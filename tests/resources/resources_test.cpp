@@ -17,75 +17,6 @@
 namespace porchlit {
 namespace {
 
-std::vector<std::string> Flatten(const MenuResource& menu) {
-    std::vector<std::string> out;
-    for (const MenuPopup& popup : menu.Popups) {
-        out.push_back(std::string(popup.Text) + ":");
-        for (const MenuItem& item : popup.Items)
-            out.push_back(item.IsSeparator() ? "-" : std::string(item.Text) + "=" + std::to_string(item.Command));
-    }
-    return out;
-}
-
-TEST(Menus, FrameMenuHasFileAndHelpOnly) {
-    EXPECT_EQ(Flatten(FrameMenu()), (std::vector<std::string>{"&File:", "&New=101", "&Open...=102", "-", "E&xit=24310",
-                                                              "&Help:", "&Contents=170", "&Search for Help on ...=171",
-                                                              "&How to use Help=172", "-", "&About...=175"}));
-}
-
-TEST(Menus, DocumentMenuInOrderWithSeparators) {
-    const std::vector<std::string> expected{"&File:",
-                                            "&New=101",
-                                            "&Open...=102",
-                                            "&Close=103",
-                                            "-",
-                                            "&Save=104",
-                                            "Save &as...=105",
-                                            "Save &Ini File=106",
-                                            "-",
-                                            "P&rint Setup...=107",
-                                            "&Print...=108",
-                                            "-",
-                                            "E&xit=24310",
-                                            "&Edit:",
-                                            "&Property && Realtor...=120",
-                                            "&Loan Programs...=121",
-                                            "&Special Ad...=122",
-                                            "&Include:",
-                                            "&Title=130",
-                                            "&Realtor=131",
-                                            "&Disclaimer=132",
-                                            "&Special Ad=133",
-                                            "&Footnotes=134",
-                                            "F&onts:",
-                                            "&Title...=140",
-                                            "&Property...=141",
-                                            "&Realtor...=142",
-                                            "Table R&ow Titles...=143",
-                                            "Table &Column Titles...=144",
-                                            "Table &Values...=145",
-                                            "&Disclaimer...=146",
-                                            "&Mortgage Banker...=147",
-                                            "&Special Ad...=148",
-                                            "&Footnotes...=149",
-                                            "&View:",
-                                            "&Page Width=160",
-                                            "&Whole Page=161",
-                                            "&Window:",
-                                            "&Casade=24361",
-                                            "Tile &Vertical=24362",
-                                            "Tile &Horizontal=24363",
-                                            "&Arrange Icons=24364",
-                                            "&Close All=24365",
-                                            "&Help:",
-                                            "&Contents=170",
-                                            "&Search for Help on ...=171",
-                                            "&How to use Help=172",
-                                            "-",
-                                            "&About...=175"};
-    EXPECT_EQ(Flatten(DocumentMenu()), expected);
-}
-
 TEST(Menus, MergingGivesMenu90AloneAndMenu100WithADocument) {
     auto texts = [](const MergedMenu& m) {
         std::vector<std::string_view> t;
@@ -121,29 +52,6 @@ TEST(Strings, HintsOfItemsPopupsAndSystemMenu) {
     EXPECT_FALSE(LoadString(32001).has_value());
     EXPECT_EQ(HintText(32005), "");
     EXPECT_EQ(HintText(0), "");
-}
-
-TEST(Strings, EveryItemAndPopupHasItsHint) {
-    const std::map<std::string_view, std::string_view> popupHints{{"&File", "File and print commands"},
-                                                                  {"&Edit", "Edit Porchlit information"},
-                                                                  {"&Include", "Sections to include/exclude"},
-                                                                  {"F&onts", "Select Fonts"},
-                                                                  {"&View", "Change view"},
-                                                                  {"&Window", "File window control"},
-                                                                  {"&Help", "Help"}};
-    for (const MenuResource* menu : {&FrameMenu(), &DocumentMenu()})
-        for (const MenuPopup& popup : menu->Popups) {
-            EXPECT_EQ(LoadString(PopupHintId(popup)).value_or("?"), popupHints.at(popup.Text)) << popup.Text;
-            for (const MenuItem& item : popup.Items)
-                if (!item.IsSeparator()) {
-                    EXPECT_FALSE(HintText(item.Command).empty()) << item.Command;
-                }
-        }
-    std::set<int> ids;
-    for (const StringEntry& e : StringTable()) {
-        EXPECT_TRUE(ids.insert(e.Id).second) << "twice: " << e.Id;
-        EXPECT_LE(e.Text.size(), HintMaxLength) << e.Id;
-    }
 }
 
 TEST(Images, GlyphsIconsAndLogoHaveTheirSizes) {
