@@ -5,17 +5,15 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 
 #include "flyer/atomic_file.h"
 #include "render/ansi_text.h"
+#include "render/png_encode.h"
 #include "render/qt_surface.h"
 
 namespace porchlit {
@@ -51,11 +49,18 @@ QSize PagePixelSize(int dpi) {
     return QSize((17 * dpi + 1) / 2, 11 * dpi);
 }
 
-QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi) {
+bool ColoursAreGrey(const FlyerRecord& record) {
+    return std::all_of(std::begin(record.Fonts), std::end(record.Fonts), [](const FontSpec& font) {
+        std::uint32_t c = font.Color;
+        return (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF);
+    });
+}
+
+QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi, QImage::Format format) {
     if (dpi < MinDpi || dpi > MaxDpi)
         return {};
     QSize size = PagePixelSize(dpi);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size, format);
     if (image.isNull())
         return {};
     int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
@@ -99,8 +104,8 @@ QString PdfTitle(const FlyerRecord& record) {
     return FromAnsi(Text(record.Location));
 }
 
-WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
-    QByteArray bytes;
+WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes) {
+    bytes.clear();
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -108,67 +113,39 @@ WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner
         SetUpFlyerPdf(writer, PdfTitle(record));
         RenderToPagedDevice(writer, record, owner);
     }
-    if (bytes.isEmpty())
-        return WriteResult::Refused(PageNotMadeReason);
-    return ReplaceFileWith(path, bytes);
+    return bytes.isEmpty() ? WriteResult::Refused(PageNotMadeReason) : WriteResult::Success();
+}
+
+WriteResult MakePng(int dpi, const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes) {
+    bytes.clear();
+    if (dpi < MinDpi || dpi > MaxDpi)
+        return WriteResult::Refused(ResolutionReason);
+    // Most flyers are black on white: a grey image is a third of the data,
+    // and painting it directly saves converting a colour one.
+    bool grey = ColoursAreGrey(record);
+    QImage image = RenderImage(record, owner, dpi, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return WriteResult::Failure(ENOMEM);
+    if (!grey && image.isGrayscale()) // its coloured sections are hidden
+        image.convertTo(QImage::Format_Grayscale8);
+    bytes = EncodePng(image);
+    return bytes.isEmpty() ? WriteResult::Refused(PageNotMadeReason) : WriteResult::Success();
+}
+
+WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner) {
+    QByteArray bytes;
+    WriteResult made = MakePdf(record, owner, bytes);
+    return made ? ReplaceFileWith(path, bytes) : made;
 }
 
 WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner) {
-    if (dpi < MinDpi || dpi > MaxDpi)
-        return WriteResult::Refused(ResolutionReason);
-    QImage image = RenderImage(record, owner, dpi);
-    if (image.isNull())
-        return WriteResult::Failure(ENOMEM);
-    // Most flyers are black on white: a grey image is a third of the data.
-    if (image.isGrayscale())
-        image.convertTo(QImage::Format_Grayscale8);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Fast deflate: a few per cent larger, several times quicker than the default.
-    if (!image.save(&buffer, "PNG", 80))
-        return WriteResult::Refused(PageNotMadeReason);
-    return ReplaceFileWith(path, bytes);
+    WriteResult made = MakePng(dpi, record, owner, bytes);
+    return made ? ReplaceFileWith(path, bytes) : made;
 }
 
 WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner) {
     return format == PageFormat::Pdf ? ExportPdf(path, record, owner) : ExportPng(path, dpi, record, owner);
-}
-
-std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
-    // Each PDF embeds its fonts anew, a fixed cost of several milliseconds
-    // that only more cores can hide; painting text off the main thread is
-    // safe, every thread keeps its own font cache.
-    std::size_t count = pages.size();
-    std::size_t workers = threads > 0 ? std::size_t(threads) : std::size_t(std::max(1, QThread::idealThreadCount()));
-    bool anyPng =
-        std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
-    if (anyPng) {
-        QSize size = PagePixelSize(std::clamp(dpi, MinDpi, MaxDpi));
-        constexpr double MemoryBudget = 1024.0 * 1024 * 1024;
-        workers = std::min(workers,
-                           std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
-    }
-    workers = std::min(workers, count);
-
-    std::vector<WriteResult> done(count);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            done[i] = ExportPage(pages[i].Path, pages[i].Format, dpi, pages[i].Record, owner);
-    };
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::unique_ptr<QThread>> pool;
-        for (std::size_t t = 0; t < workers; ++t) {
-            pool.emplace_back(QThread::create(work));
-            pool.back()->start();
-        }
-        for (auto& thread : pool)
-            thread->wait();
-    }
-    return done;
 }
 
 } // namespace porchlit

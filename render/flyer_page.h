@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -40,9 +41,14 @@ SectionRects MeasureSections(const FlyerRecord& record, FlyerOwner owner);
 // Pixels of the whole page at a resolution: 100 dpi gives 850 x 1100.
 QSize PagePixelSize(int dpi);
 
-// The page as an image at a resolution, white sheet, RGB. A null image when
-// the resolution is out of range or the memory cannot be had.
-QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi);
+// The page as an image at a resolution, white sheet, RGB or another format
+// QPainter paints on. A null image when the resolution is out of range or
+// the memory cannot be had.
+QImage RenderImage(const FlyerRecord& record, FlyerOwner owner, int dpi, QImage::Format format = QImage::Format_RGB32);
+
+// True when every section's colour is a grey: the page then has no other
+// colour, and an 8-bit grey image holds it exactly.
+bool ColoursAreGrey(const FlyerRecord& record);
 
 // Resolutions the image export accepts.
 inline constexpr int MinDpi = 10;
@@ -60,6 +66,10 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
 WriteResult ExportPdf(const QString& path, const FlyerRecord& record, FlyerOwner owner);
 WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, FlyerOwner owner);
 
+// The bytes those files would hold, made in memory.
+WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
+WriteResult MakePng(int dpi, const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
+
 // Replaces the file at path with bytes made in memory, all or nothing, as a
 // document is saved.
 WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes);
@@ -73,16 +83,5 @@ QString PdfTitle(const FlyerRecord& record);
 
 enum class PageFormat { Pdf, Png };
 WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);
-
-struct PageExport {
-    QString Path;
-    PageFormat Format = PageFormat::Pdf;
-    FlyerRecord Record;
-};
-
-// Exports many flyers, spread over threads (threads 0: one per core, fewer
-// when large images would take too much memory). Result: how each ended,
-// in the order given.
-std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
 
 } // namespace porchlit

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "render/ansi_text.h"
 
@@ -27,6 +29,17 @@ QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, b
     font.setUnderline(underline);
     font.setStrikeOut(strikeOut);
     return font;
+}
+
+// Widths of runs already measured, by font. A batch of flyers measures the
+// same headings and words again and again, and shaping them is the dearest
+// part of the layout. One cache per thread, as Qt keeps its font caches.
+using RunWidths = std::unordered_map<std::string, int>;
+constexpr std::size_t MaxRunsPerFont = 8192;
+
+RunWidths& WidthsOf(const QFont& font, std::uint8_t charSet) {
+    thread_local std::unordered_map<QString, RunWidths> widths;
+    return widths[font.key() + QChar(u'0' + charSet)];
 }
 
 } // namespace
@@ -92,6 +105,7 @@ void QtSurface::SelectFont(const FontRequest& font) {
     Font = PageFont(font);
     FontMetricsF = QFontMetricsF(Font);
     CharSet = font.CharSet;
+    Widths = nullptr; // looked up on the first measurement
     // Whole page units, ascent and descent each rounded, like a device's
     // text metrics; never 0, so tab stops and line steps always advance.
     int ascent = std::max(1, static_cast<int>(std::lround(FontMetricsF.ascent())));
@@ -120,7 +134,16 @@ FontMetrics QtSurface::Metrics() const {
 }
 
 int QtSurface::MeasureText(std::string_view run) const {
-    return static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
+    if (!Widths)
+        Widths = &WidthsOf(Font, CharSet);
+    auto known = Widths->find(std::string(run));
+    if (known != Widths->end())
+        return known->second;
+    int width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
+    if (Widths->size() >= MaxRunsPerFont)
+        Widths->clear();
+    Widths->emplace(run, width);
+    return width;
 }
 
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "analysis/page_surface.h"
 #include "flyer/flyer_record.h"
@@ -73,6 +75,7 @@ private:
     QFontMetricsF FontMetricsF;
     FontMetrics CachedMetrics;
     std::uint8_t CharSet = 0;
+    mutable std::unordered_map<std::string, int>* Widths = nullptr; // the current font's measured runs
     QColor TextColor = Qt::black;
     QPen LinePen;
     int ClipDepth = 0;

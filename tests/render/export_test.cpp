@@ -10,19 +10,13 @@
 #include "analysis/recording_surface.h"
 #include "flyer/ansi.h"
 #include "render/flyer_page.h"
+#include "render/page_batch.h"
+#include "run_tool.h"
 
 namespace porchlit {
 namespace {
 
 constexpr FlyerOwner Owner{"Pat Banker", "First Lending Co"};
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString Squeezed(QString text) {
     return text.simplified();

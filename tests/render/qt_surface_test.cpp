@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "analysis/draw_flyer.h"
+#include "render/ansi_text.h"
 #include "render/flyer_page.h"
 #include "render/qt_surface.h"
 
@@ -103,6 +107,38 @@ TEST(QtSurface, MetricsAreInPageUnits) {
     // The em dash is one glyph, not three bytes' worth of replacement marks.
     EXPECT_GT(surface.MeasureText("\x97"), m.AvgCharWidth);
     EXPECT_LT(surface.MeasureText("\x97"), 2 * 480);
+}
+
+// Widths are remembered per font: a run measured in one font and then in
+// fonts that differ from it in one respect each gets every font's own width,
+// the same as a fresh measurement.
+TEST(QtSurface, RememberedWidthsBelongToTheirFont) {
+    const std::string_view run = "Monthly \x97 Payment 1234";
+    FontRequest base;
+    base.FaceName = "Arial";
+    base.Height = -300;
+    std::vector<FontRequest> requests(7, base);
+    requests[1].Height = -301;
+    requests[2].Weight = 700;
+    requests[3].Italic = true;
+    requests[4].FaceName = "Times New Roman";
+    requests[5].CharSet = 2; // the bytes are their own code points
+    requests[6].Underline = true;
+    std::vector<int> widths;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            QtSurface surface(nullptr);
+            surface.SelectFont(requests[i]);
+            int fresh = static_cast<int>(std::lround(
+                QFontMetricsF(PageFont(requests[i])).horizontalAdvance(FromAnsi(run, requests[i].CharSet))));
+            EXPECT_EQ(surface.MeasureText(run), fresh) << "font " << i << ", pass " << pass;
+            if (pass == 0)
+                widths.push_back(fresh);
+        }
+    }
+    EXPECT_NE(widths[0], widths[1]);
+    EXPECT_NE(widths[0], widths[2]);
+    EXPECT_NE(widths[0], widths[4]);
 }
 
 TEST(QtSurface, ColourDepthComesFromTheDevice) {

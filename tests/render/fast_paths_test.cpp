@@ -1,0 +1,120 @@
+// The batch and PNG fast paths against the plain ones: a flyer split out of
+// a run of pages, a page of a combined file and a PNG painted in grey each
+// give the pixels of the same flyer exported alone through the general path.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "render/flyer_page.h"
+#include "render/page_batch.h"
+#include "run_tool.h"
+
+namespace porchlit {
+namespace {
+
+constexpr FlyerOwner Owner{"Pat Banker", "First Lending Co"};
+
+// Flyers unlike each other: other texts, a grey and a coloured section,
+// hidden sections.
+std::vector<FlyerRecord> Flyers() {
+    std::vector<FlyerRecord> flyers(3, BuiltinDefaults());
+    SetText(flyers[0].Location, "12 Elm Street, Ourtown");
+    SetText(flyers[1].Location, "Caf\xE9 Row \x97 North");
+    SetText(flyers[1].Price, "$250,000");
+    flyers[1].Fonts[SlotTitle].Color = 0x808080;
+    flyers[1].IncludeFHA = 0;
+    SetText(flyers[2].Location, "9 Oak Avenue");
+    flyers[2].Fonts[SlotSpecial].Color = 0x0000FF;
+    flyers[2].IncludeDisclaimer = 0;
+    return flyers;
+}
+
+class FastPaths : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+
+    // One page of a PDF at 100 dpi, through poppler.
+    QImage PdfPage(const QString& pdf, int page) const {
+        QString prefix = Path(QStringLiteral("page-%1-%2").arg(QFileInfo(pdf).completeBaseName()).arg(page));
+        QString n = QString::number(page);
+        RunTool("pdftoppm", {"-r", "100", "-f", n, "-l", n, "-singlefile", "-png", pdf, prefix});
+        return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_F(FastPaths, SplitPdfsAreWholeOnePageFilesWithThePixelsOfSingleExports) {
+    std::vector<FlyerRecord> flyers = Flyers();
+    std::vector<PageExport> pages;
+    for (std::size_t i = 0; i < flyers.size(); ++i) {
+        pages.push_back({Path(QStringLiteral("batch%1.pdf").arg(i)), PageFormat::Pdf, flyers[i]});
+        ASSERT_TRUE(ExportPdf(Path(QStringLiteral("alone%1.pdf").arg(i)), flyers[i], Owner));
+    }
+    // One thread: the three are drawn as one run of pages and split.
+    for (const WriteResult& result : ExportPages(pages, 100, Owner, 1))
+        ASSERT_TRUE(result) << result.Message();
+
+    const char* titles[] = {"12 Elm Street, Ourtown", "Caf\u00E9 Row \u2014 North", "9 Oak Avenue"};
+    for (std::size_t i = 0; i < flyers.size(); ++i) {
+        SCOPED_TRACE(i);
+        QString pdf = pages[i].Path;
+        QString info = RunTool("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(titles[i]) + "\n"))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Porchlit 3.10\\n"))) << info.toStdString();
+
+        QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+        EXPECT_GE(fonts.size(), 4);
+        for (const QString& line : fonts) {
+            QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+            ASSERT_GE(cols.size(), 7) << line.toStdString();
+            EXPECT_EQ(cols[cols.size() - 5], "yes") << "not embedded: " << line.toStdString();
+        }
+        QString text = RunTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        EXPECT_TRUE(text.contains(QString::fromUtf8(titles[i]))) << text.toStdString();
+        EXPECT_TRUE(text.contains("Comparative Financial Analysis")) << text.toStdString();
+
+        QImage split = PdfPage(pdf, 1), alone = PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i)), 1);
+        ASSERT_FALSE(split.isNull());
+        EXPECT_EQ(split, alone);
+    }
+}
+
+TEST_F(FastPaths, CombinedPagesHaveThePixelsOfSingleExports) {
+    std::vector<FlyerRecord> flyers = Flyers();
+    ASSERT_TRUE(ExportCombinedPdf(Path("all.pdf"), flyers, Owner));
+    EXPECT_TRUE(RunTool("pdfinfo", {Path("all.pdf")}).contains(QRegularExpression("Pages:\\s+3\\n")));
+    for (std::size_t i = 0; i < flyers.size(); ++i) {
+        ASSERT_TRUE(ExportPdf(Path(QStringLiteral("alone%1.pdf").arg(i)), flyers[i], Owner));
+        QImage page = PdfPage(Path("all.pdf"), int(i) + 1);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page, PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i)), 1)) << i;
+    }
+}
+
+// The plain path paints in colour; the PNG of a grey flyer is painted
+// straight into grey, a coloured one stays colour.
+TEST_F(FastPaths, PngHasThePixelsOfTheColourPainting) {
+    std::vector<FlyerRecord> flyers = Flyers();
+    const bool grey[] = {true, true, false};
+    for (std::size_t i = 0; i < flyers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ColoursAreGrey(flyers[i]), grey[i]);
+        QString png = Path(QStringLiteral("f%1.png").arg(i));
+        ASSERT_TRUE(ExportPng(png, 100, flyers[i], Owner));
+        QImage written(png, "PNG");
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(written.isGrayscale(), grey[i]);
+        EXPECT_EQ(written.dotsPerMeterX(), 3937); // 100 dpi
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), RenderImage(flyers[i], Owner, 100));
+    }
+}
+
+} // namespace
+} // namespace porchlit
