@@ -205,4 +205,13 @@ OwnerInfo ReadOwner(const std::filesystem::path& path) {
             ini.GetString("Owner", "Company", "", OwnerCompanyMax + 1)};
 }
 
+WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path) {
+    std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
+    if (!ini)
+        return WriteResult::Failure(errno);
+    ini->SetString("Owner", "Name", owner.Name);
+    ini->SetString("Owner", "Company", owner.Company);
+    return ini->Save(path);
+}
+
 } // namespace porchlit

@@ -46,5 +46,8 @@ struct OwnerInfo {
     std::string Company; // Windows-1252, at most 127 characters
 };
 OwnerInfo ReadOwner(const std::filesystem::path& path);
+// Stores both in [Owner], every other byte of the file kept; a file that
+// exists but cannot be read is left alone (a failure).
+WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path);
 
 } // namespace porchlit

@@ -18,6 +18,7 @@ enum Command : int {
     CM_EDITPROPERTY = 120,
     CM_EDITLOANPROGRAMS = 121,
     CM_EDITSPECIALAD = 122,
+    CM_FILEOWNER = 123, // in the File menu: the banker line's name and company
 
     CM_INCLUDETITLE = 130,
     CM_INCLUDEREALTOR = 131,
@@ -87,5 +88,6 @@ enum HelpCommand : unsigned {
 inline constexpr unsigned long HelpPropertyInformation = 1;
 inline constexpr unsigned long HelpLoanProgramCosts = 2;
 inline constexpr unsigned long HelpSpecialAd = 3;
+inline constexpr unsigned long HelpOwner = 4;
 
 } // namespace porchlit

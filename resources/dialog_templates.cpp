@@ -132,9 +132,23 @@ static_assert(BindingsFit(LoanControls), "dialog 400 binds a control to a field 
 
 constexpr DialogTemplate Property{DialogProperty, "Property Information", 19, 20, 238, 144,
                                   DialogStyle,    PropertyControls};
+// 600: Your Name and Company (the banker line); both scroll, as a name can
+// be longer than its box.
+constexpr std::uint32_t EditScrolled = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr std::array OwnerControls{
+    DialogControl{StaticId, K::Static, "&Name:", 6, 8, 34, 8, LabelLeft},
+    DialogControl{IdOwnerName, K::Edit, "", 42, 6, 174, 12, EditScrolled},
+    DialogControl{StaticId, K::Static, "&Company:", 6, 24, 34, 8, LabelLeft},
+    DialogControl{IdOwnerCompany, K::Edit, "", 42, 22, 174, 12, EditScrolled},
+    DialogControl{IdOkButton, K::PushButton, "OK", 4, 42, 68, 14, DefButton},
+    DialogControl{IdCancelButton, K::PushButton, "Cancel", 76, 42, 68, 14, Button},
+    DialogControl{IdOwnerHelp, K::PushButton, "&Help", 148, 42, 68, 14, Button},
+};
+
 constexpr DialogTemplate SpecialAd{DialogSpecialAd, "Special Ad", 18, 18, 221, 87, DialogStyle, SpecialAdControls};
 constexpr DialogTemplate LoanPrograms{DialogLoanPrograms, "Loan Program Costs(%)", 15, 22, 269, 158, DialogStyle,
                                       LoanControls};
+constexpr DialogTemplate Owner{DialogOwner, "Your Name and Company", 18, 18, 221, 60, DialogStyle, OwnerControls};
 
 } // namespace
 
@@ -147,6 +161,9 @@ const DialogTemplate& SpecialAdDialogTemplate() {
 const DialogTemplate& LoanProgramsDialogTemplate() {
     return LoanPrograms;
 }
+const DialogTemplate& OwnerDialogTemplate() {
+    return Owner;
+}
 
 const DialogTemplate* FindDialogTemplate(int id) {
     switch (id) {
@@ -156,6 +173,8 @@ const DialogTemplate* FindDialogTemplate(int id) {
         return &SpecialAd;
     case DialogLoanPrograms:
         return &LoanPrograms;
+    case DialogOwner:
+        return &Owner;
     default:
         return nullptr;
     }

@@ -78,7 +78,7 @@ struct DialogTemplate {
 };
 
 // Resource numbers of the editing dialogs and their controls.
-enum DialogId : int { DialogProperty = 300, DialogSpecialAd = 320, DialogLoanPrograms = 400 };
+enum DialogId : int { DialogProperty = 300, DialogSpecialAd = 320, DialogLoanPrograms = 400, DialogOwner = 600 };
 
 enum PropertyControl : int {
     IdLocation = 301,
@@ -90,6 +90,8 @@ enum PropertyControl : int {
 };
 
 enum SpecialAdControl : int { IdSpecialAd = 321, IdSpecialAdHelp = 322 };
+
+enum OwnerControl : int { IdOwnerName = 601, IdOwnerCompany = 602, IdOwnerHelp = 603 };
 
 enum LoanControl : int {
     IdIncludeFixed = 401,
@@ -127,6 +129,7 @@ inline constexpr int IdCancelButton = 2;
 const DialogTemplate& PropertyDialogTemplate();     // 300
 const DialogTemplate& SpecialAdDialogTemplate();    // 320
 const DialogTemplate& LoanProgramsDialogTemplate(); // 400
+const DialogTemplate& OwnerDialogTemplate();        // 600
 
 // The editing dialogs' templates by resource number; nullptr when unknown.
 const DialogTemplate* FindDialogTemplate(int id);

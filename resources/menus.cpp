@@ -11,9 +11,7 @@ constexpr MenuItem Separator{"", 0};
 // ---- menu 90 -----------------------------------------------------------------
 
 constexpr MenuItem FrameFile[] = {
-    {"&New", CM_FILENEW},
-    {"&Open...", CM_FILEOPEN},
-    Separator,
+    {"&New", CM_FILENEW}, {"&Open...", CM_FILEOPEN}, Separator, {"&Your Name && Company...", CM_FILEOWNER}, Separator,
     {"E&xit", CM_EXIT},
 };
 
@@ -37,6 +35,8 @@ constexpr MenuItem DocumentFile[] = {
     Separator,
     {"&Save", CM_FILESAVE},
     {"Save &as...", CM_FILESAVEAS},
+    Separator,
+    {"&Your Name && Company...", CM_FILEOWNER},
     {"Save &Ini File", CM_FILESAVEINI},
     Separator,
     {"P&rint Setup...", CM_FILEPRINTSETUP},

@@ -23,6 +23,7 @@ constexpr StringEntry Strings[] = {
     {CM_EDITPROPERTY, "Edit property and Realtor"},
     {CM_EDITLOANPROGRAMS, "Edit loan facts, figures and percentages"},
     {CM_EDITSPECIALAD, "Edit special advertisment"},
+    {CM_FILEOWNER, "Edit the name and company on the banker line"},
 
     {129, "Sections to include/exclude"},
     {CM_INCLUDETITLE, "Include/exclude title"},

@@ -75,8 +75,8 @@ Prompts& Client::Ui() const {
 
 bool Client::Handles(int command) {
     return (command >= CM_FILENEW && command <= CM_FILEPRINT) ||
-           (command >= CM_EDITPROPERTY && command <= CM_EDITSPECIALAD) || IsIncludeCommand(command) ||
-           IsFontCommand(command) || IsViewCommand(command) ||
+           (command >= CM_EDITPROPERTY && command <= CM_EDITSPECIALAD) || command == CM_FILEOWNER ||
+           IsIncludeCommand(command) || IsFontCommand(command) || IsViewCommand(command) ||
            (command >= CM_CASCADECHILDREN && command <= CM_CLOSECHILDREN);
 }
 
@@ -115,6 +115,9 @@ void Client::Command(int command) {
     case CM_EDITSPECIALAD:
         CmEditSpecialAd();
         break;
+    case CM_FILEOWNER:
+        CmFileOwner();
+        break;
     case CM_CASCADECHILDREN:
         CmCascade();
         break;
@@ -144,7 +147,7 @@ void Client::Command(int command) {
 }
 
 CommandState Client::Enable(int command) const {
-    if (command == CM_FILENEW || command == CM_FILEOPEN)
+    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOWNER)
         return {true, std::nullopt};
     if (command == CM_FILEPRINTSETUP || command == CM_FILEPRINT)
         return CmPrintEnable();

@@ -73,6 +73,9 @@ public:
     void CmEditProperty();
     void CmEditLoanPrograms();
     void CmEditSpecialAd();
+    // Your Name & Company: the banker line of every flyer, kept in the
+    // settings file.
+    void CmFileOwner();
     void CmInclude(int command);
     void CmFont(int command);
     void CmView(int command);

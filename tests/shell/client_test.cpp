@@ -280,7 +280,7 @@ TEST_F(ClientTest, FrameMenuWithoutDocumentsDocumentMenuWithThem) {
     QStringList items;
     for (QAction* a : file->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList{"&New", "&Open...", "-", "E&xit"}));
+    EXPECT_EQ(items, (QStringList{"&New", "&Open...", "-", "&Your Name && Company...", "-", "E&xit"}));
 }
 
 TEST_F(ClientTest, TileVerticalSideBySideHorizontalOneAboveAnother) {
