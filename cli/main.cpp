@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     if (options.NeedsFonts()) {
-        // Headless by nature: no display server is needed or asked for.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Headless by nature: no display server is needed or asked for,
+        // whatever platform the environment names. Another one could abort
+        // without its display (xcb) or draw pages without text (minimal).
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(qtArgc, qtArgv);
         return RunRender(options);
     }

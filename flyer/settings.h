@@ -11,6 +11,9 @@ namespace porchlit {
 
 class IniFile;
 
+// What the main program tells when Save Ini File stores nothing.
+inline constexpr std::string_view CannotWriteSettingsText = "Cannot write the settings file!";
+
 // PORCHLIT.INI in the directory of the running executable.
 std::filesystem::path SettingsPath();
 

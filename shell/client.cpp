@@ -277,8 +277,11 @@ void Client::CmFileSaveAs() {
 }
 
 void Client::CmFileSaveIni() {
-    if (Child* child = ActiveChild())
-        (void)WriteSettings(child->Record, SettingsFile()); // a failure passes silently, as it always has
+    Child* child = ActiveChild();
+    // Told, so that no one believes the defaults stored when they are not.
+    if (child && !WriteSettings(child->Record, SettingsFile()))
+        MessageBox(Application.Ui(), this, Text(CannotWriteSettingsText), QFile::decodeName(SettingsFile().c_str()),
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFilePrintSetup() {

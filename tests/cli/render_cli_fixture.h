@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,12 +33,15 @@ class RenderCli : public testing::Test {
 protected:
     QTemporaryDir Dir;
 
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment(); // the program's environment
+
     QString Path(const QString& name) const { return Dir.filePath(name); }
 
     // inChild runs in the new process before the program starts (limits, signals).
     Result Run(QStringList args, std::function<void()> inChild = {}) const {
         QProcess p;
         p.setWorkingDirectory(Dir.path());
+        p.setProcessEnvironment(Env);
         if (inChild)
             p.setChildProcessModifier(inChild);
         p.start(QStringLiteral(PORCHLIT_BIN_DIR "/porchlit-render"), args);

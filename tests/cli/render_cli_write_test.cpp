@@ -1,12 +1,16 @@
 // Writes that fail for real: each output on its own, so that one failure
-// never hides another, and each one turns the exit code to 1.
+// never hides another, and each one turns the exit code to 1; targets that
+// are no regular file; a settings write that cannot store anything.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstring>
 
+#include "../hardening/fault_support.h"
 #include "render_cli_fixture.h"
 
 namespace porchlit {
@@ -61,6 +65,68 @@ TEST_F(RenderCli, EachOutputThatCannotBeWrittenIsToldAlone) {
         EXPECT_TRUE(QFile::exists(Path(o.File)));
         QFile::remove(Path(o.File));
     }
+}
+
+TEST_F(RenderCli, OutputsOntoWhatIsNoRegularFileAreRefused) {
+    for (const Output& o : Outputs) {
+        SCOPED_TRACE(o.What);
+        ASSERT_EQ(::mkfifo(Path(o.File).toLocal8Bit().constData(), 0666), 0);
+        Result r = Run(WithFile(o, o.File)); // a FIFO opened for writing would block the run
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, (o.File + ": not a regular file\n").toLocal8Bit());
+        struct stat st {};
+        EXPECT_EQ(::lstat(Path(o.File).toLocal8Bit().constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{o.File});
+        QFile::remove(Path(o.File));
+    }
+
+    // The other documents of the run are still done.
+    WriteDocumentFile("a.plt");
+    WriteDocumentFile("b.plt");
+    QDir().mkpath(Path("out/a.pdf"));
+    Result r = Run({"--ini", "none.ini", "--output-dir", "out", "a.plt", "b.plt"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "out/a.pdf: not a regular file\n");
+    EXPECT_TRUE(QFileInfo(Path("out/a.pdf")).isDir());
+    EXPECT_GT(QFileInfo(Path("out/b.pdf")).size(), 0);
+}
+
+TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
+    // A full disk.
+    test::SharedTempDir mount;
+    test::ScratchDisk disk(mount / "disk", 64 * 1024);
+    if (disk.Available()) {
+        const QString ini = QString::fromStdString((disk.Path() / "PORCHLIT.INI").string());
+        ASSERT_EQ(Run({"--ini", "none.ini", "--save-ini", ini}).ExitCode, 0);
+        const std::string before = test::GetFile(ini.toStdString());
+        disk.Fill();
+        Result r = Run({"--ini", "none.ini", "--save-ini", ini});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, Told(ini, ENOSPC));
+        EXPECT_EQ(test::GetFile(ini.toStdString()), before);
+        disk.Unfill();
+    } else {
+        std::printf("no mount namespace here; the full disk is not tried\n");
+    }
+
+    // A folder the user may not write, as a plain user when the test runs as root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become a plain user";
+    ::chmod(Dir.path().toLocal8Bit().constData(), 0755);
+    QDir().mkpath(Path("locked"));
+    WriteFile("locked/old.ini", "[Property]\r\nPrice=5\r\n");
+    for (const char* file : {"locked/new.ini", "locked/old.ini"}) {
+        SCOPED_TRACE(file);
+        Result r = Run({"--ini", "none.ini", "--save-ini", file}, [] {
+            if (::setgid(test::PlainUser::Nobody) != 0 || ::setuid(test::PlainUser::Nobody) != 0)
+                ::_exit(99);
+        });
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, Told(file, EACCES));
+    }
+    EXPECT_EQ(test::GetFile(Path("locked/old.ini").toStdString()), "[Property]\r\nPrice=5\r\n");
+    EXPECT_FALSE(QFile::exists(Path("locked/new.ini")));
 }
 
 } // namespace

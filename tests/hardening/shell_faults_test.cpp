@@ -92,7 +92,7 @@ TEST_F(Hardening, SaveOntoAFullOrReadOnlyDiskFailsAndKeepsEverything) {
     EXPECT_EQ(GetFile(path), ImageBytes(child->Record));
 }
 
-TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysNothing) {
+TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysSo) {
     // The settings file as the user left it: hand-edited, with a section of
     // their own, then made read-only.
     const std::string before = "; mine\r\n[Property]\r\nPrice=150000\r\n[Owner]\r\nName=Pat\r\n";
@@ -112,7 +112,11 @@ TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysNothi
     user.Enter();
     Do(CM_FILESAVEINI);
     user.Leave();
-    EXPECT_TRUE(Boxes.empty());
+    const QString caption = QString::fromStdString(Settings().string());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Cannot write the settings file!");
+    EXPECT_EQ(Boxes[0].Caption, caption);
+    EXPECT_EQ(Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(GetFile(Settings()), before);
     EXPECT_EQ(child->State.Dirty, 1);
 
@@ -128,7 +132,9 @@ TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysNothi
     ASSERT_TRUE(disk.SetReadOnly(true));
     Do(CM_FILESAVEINI);
     ASSERT_TRUE(disk.SetReadOnly(false));
-    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Text, "Cannot write the settings file!");
+    EXPECT_EQ(Boxes[1].Caption, caption);
     EXPECT_EQ(GetFile(onDisk), before);
     EXPECT_EQ(EntriesIn(disk.Path()), 1u);
 }

@@ -1,7 +1,9 @@
 // Opening and saving documents, the start-up file and dropped files.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <fstream>
 
 #include <QDir>
 #include <QMessageBox>
@@ -255,6 +257,50 @@ TEST_F(FileFlowTest, FailedSavesSayWhyAndKeepTheOldFileAndTheWindowState) {
     Do(CM_FILESAVE);
     EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_EQ(child->State.Dirty, 0);
+}
+
+bool IsFifo(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST_F(FileFlowTest, SavesOntoAFifoAndSettingsThatStoreNothingAreTold) {
+    const fs::path path = WriteFile("house.PLT", RecordSize);
+    FileAnswer = Choose(path);
+    Do(CM_FILEOPEN);
+    ASSERT_NE(Active(), nullptr);
+    // Meanwhile the document's file and the settings file became FIFOs.
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    fs::remove(Settings());
+    ASSERT_EQ(::mkfifo(Settings().c_str(), 0666), 0);
+    Do(CM_FILESAVE);
+    Do(CM_FILESAVEINI);
+    EXPECT_TRUE(IsFifo(path));
+    EXPECT_TRUE(IsFifo(Settings()));
+
+    // A settings file that cannot take the new bytes keeps the old ones.
+    fs::remove(Settings());
+    const std::string old = "[Property]\r\nPrice=5\r\n";
+    std::ofstream(Settings(), std::ios::binary) << old;
+    {
+        FileSizeLimit limit(10);
+        Do(CM_FILESAVEINI);
+    }
+    EXPECT_EQ(ReadBytes(Settings()), old);
+
+    const QString settings = QString::fromStdString(Settings().string());
+    const std::pair<QString, QString> told[] = {
+        {"Save Failed!", QString::fromStdString(path.string())},
+        {"Cannot write the settings file!", settings},
+        {"Cannot write the settings file!", settings},
+    };
+    ASSERT_EQ(Boxes.size(), std::size(told));
+    for (std::size_t i = 0; i < Boxes.size(); ++i) {
+        EXPECT_EQ(Boxes[i].Text, told[i].first) << i;
+        EXPECT_EQ(Boxes[i].Caption, told[i].second) << i;
+        EXPECT_EQ(Boxes[i].Style, MB_OK | MB_ICONEXCLAMATION) << i;
+    }
 }
 
 TEST_F(FileFlowTest, SaveAsIntoAMissingDirectoryFails) {
