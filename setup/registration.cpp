@@ -105,44 +105,53 @@ std::optional<std::string> ParseValue(const std::string& text) {
     return std::nullopt;
 }
 
-// Lines joined where the text goes on: after a backslash at a line's end,
-// and inside a quoted value (how a line break was once written raw into it).
+// Whether a default value's quotes are still open at the end of `line`.
+bool OpenQuote(const std::string& line) {
+    if (line.rfind("@=\"", 0) != 0)
+        return false;
+    for (std::size_t i = 3; i < line.size(); ++i) {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            return false;
+    }
+    return true;
+}
+
+// The store's lines, joined where the text goes on: after a backslash at a
+// line's end, and inside a quoted default value (how older installs wrote
+// a line break raw into it). Line breaks are LF, or CR LF; any other CR is
+// part of the line.
 bool LogicalLines(const std::string& text, std::vector<std::string>& lines) {
     std::string line;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (c == '\r')
-                ++i;
-            if (quoted) {
-                line += '\n';
-                continue;
-            }
-            if (!line.empty() && line.back() == '\\') {
-                line.pop_back();
-                continue;
-            }
-            lines.push_back(std::exchange(line, {}));
+    bool joining = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        const bool last = end == std::string::npos;
+        std::string part = text.substr(at, last ? std::string::npos : end - at);
+        at = last ? text.size() : end + 1;
+        if (joining)
+            line += part;
+        else
+            line = std::move(part);
+        if (OpenQuote(line)) {
+            line += '\n'; // the break is the value's own, CR and all
+            joining = true;
             continue;
         }
-        if (c == '"' && line.find('=') != std::string::npos) {
-            // a quote opens or closes unless escaped
-            std::size_t slashes = 0;
-            for (std::size_t k = line.size(); k > 0 && line[k - 1] == '\\'; --k)
-                ++slashes;
-            if (slashes % 2 == 0)
-                quoted = !quoted;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\\') {
+            // One with nothing after it would take in whatever a rewrite
+            // puts there: the end check below refuses it.
+            line.pop_back();
+            joining = true;
+            continue;
         }
-        line += c;
+        joining = false;
+        lines.push_back(std::exchange(line, {}));
     }
-    // A continuation with nothing after it would take in whatever a
-    // rewrite puts there.
-    if (quoted || (!line.empty() && line.back() == '\\'))
-        return false;
-    if (!line.empty())
-        lines.push_back(line);
-    return true;
+    return !joining; // the text ended inside a value or after a continuation
 }
 
 // The store, or nothing when it exists and cannot be read as one: then it
@@ -157,8 +166,6 @@ std::optional<std::vector<Key>> Load() {
     std::vector<Key> keys;
     bool header = false;
     for (auto& line : lines) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         if (line.empty() || line.front() == ';')
             continue;
         if (!header) {
