@@ -293,7 +293,8 @@ void Client::CmFilePrint() {
     if (!child)
         return;
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
-    porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(), view, child->View());
+    porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(),
+                          child->State.Untitled ? std::string() : child->Path(), view, child->View());
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "shell/print_out.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
@@ -56,14 +59,31 @@ QString StartFailure(const QPrinter& printer) {
 // Qt's print dialog on X11 shows its page range box whatever the options
 // say, setting it visible again each time it is shown; with nothing to
 // choose, the box goes once the dialog is up.
-class PageRangeHider : public QObject {
+//
+// It also fills its output file from the printer each time it is shown;
+// the document's own PDF name goes into that box once it is up, so that
+// neither Qt's guess (the home folder plus the caption, a path that does
+// not exist for a document with a file) nor the last document's name is
+// proposed.
+class PrintDialogFixes : public QObject {
 public:
+    PrintDialogFixes(bool hideRange, QString pdfFile) : HideRange(hideRange), PdfFile(std::move(pdfFile)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            if (auto* range = static_cast<QWidget*>(watched)->findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (HideRange)
+            if (auto* range = dialog->findChild<QWidget*>(QStringLiteral("gbPrintRange")))
                 range->hide();
+        if (!PdfFile.isEmpty())
+            if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                file->setText(PdfFile);
         return false;
     }
+
+private:
+    bool HideRange;
+    QString PdfFile;
 };
 
 // Runs the print dialog with what the printout lets it offer.
@@ -81,9 +101,8 @@ bool RunPrintDialog(Prompts& prompts, QPrinter& printer, QWidget* parent, const 
     if (selFrom > 0 && selTo >= selFrom)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
-    PageRangeHider hider;
-    if (!(options & QAbstractPrintDialog::PrintPageRange))
-        dialog.installEventFilter(&hider);
+    PrintDialogFixes fixes(!(options & QAbstractPrintDialog::PrintPageRange), printout.PdfFile());
+    dialog.installEventFilter(&fixes);
     dialog.setWindowTitle(QStringLiteral("Print"));
     return prompts.Exec(dialog) == QDialog::Accepted;
 }
@@ -113,7 +132,15 @@ PrintDevice DeviceOf(const QPrinter& printer) {
     return PrintDevice{PagedDeviceMapping(printer)};
 }
 
-APXPrintOut::APXPrintOut(const QString& title, const ViewSource& view) : TitleText(title), View(view) {}
+APXPrintOut::APXPrintOut(const QString& title, const ViewSource& view, const QString& pdfFile)
+    : TitleText(title), View(view), PdfName(pdfFile) {}
+
+QString ProposedPdfFile(const std::string& documentPath, const QString& caption) {
+    if (documentPath.empty())
+        return QDir::home().filePath(caption + QStringLiteral(".pdf"));
+    const QFileInfo document(QFile::decodeName(documentPath.c_str()));
+    return document.dir().filePath(document.completeBaseName() + QStringLiteral(".pdf"));
+}
 
 void APXPrintOut::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const {
     minPage = maxPage = selFromPage = selToPage = 0;
@@ -215,10 +242,10 @@ void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWid
 }
 
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
-                        const ViewSource& view, QWidget* viewWidget) {
+                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget) {
     CommandScope scope;
     QPrinter& p = EnsurePrinter(printer);
-    APXPrintOut printout(caption, view);
+    APXPrintOut printout(caption, view, ProposedPdfFile(documentPath, caption));
     return Print(prompts, p, viewWidget, printout, true);
 }
 

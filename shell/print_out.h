@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 #include "render/page_mapping.h"
 #include "shell/pl_window.h"
@@ -39,10 +40,12 @@ PrintDevice DeviceOf(const QPrinter& printer);
 // the same routine as the screen at the printer's true resolution.
 class APXPrintOut {
 public:
-    // The title is the document window's caption; it names the job.
-    APXPrintOut(const QString& title, const ViewSource& view);
+    // The title is the document window's caption; it names the job. The
+    // PDF file is what the print dialog proposes for printing to a file.
+    APXPrintOut(const QString& title, const ViewSource& view, const QString& pdfFile = {});
 
     const QString& Title() const { return TitleText; }
+    const QString& PdfFile() const { return PdfName; }
 
     // No page numbers and no selection to choose from: the whole flyer.
     void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const;
@@ -55,6 +58,7 @@ public:
 private:
     QString TitleText;
     ViewSource View;
+    QString PdfName;
 };
 
 enum class PrintResult { Printed, Cancelled, Failed };
@@ -66,10 +70,15 @@ enum class PrintResult { Printed, Cancelled, Failed };
 // prompts.
 PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true);
 
+// The PDF file proposed for a document: beside its file with the suffix
+// .pdf; for an untitled one (empty path), the caption with .pdf in the home
+// folder.
+QString ProposedPdfFile(const std::string& documentPath, const QString& caption);
+
 // The File menu's print commands, as the Client runs them.
 void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client);
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
-                        const ViewSource& view, QWidget* viewWidget);
+                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget);
 // Enabled with a document window and a usable printer; makes the printer
 // object when there is a document and none exists yet.
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);

@@ -245,7 +245,7 @@ std::vector<std::pair<std::string, FlyerRecord>> HostileRecords() {
 }
 
 TEST_F(Hardening, HostileDocumentsDrawOnScreenInAPdfAndOnThePrinter) {
-    const QString pdf = Dir.filePath("printed.pdf");
+    const QString pdf = Dir.filePath("hostile.pdf"); // proposed beside the document
     Ui.On<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
     for (const auto& [what, record] : HostileRecords()) {
         SCOPED_TRACE(what);
@@ -268,7 +268,6 @@ TEST_F(Hardening, HostileDocumentsDrawOnScreenInAPdfAndOnThePrinter) {
 
         QPrinter& printer = EnsurePrinter(Application().Printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
         Do(CM_FILEPRINT);
         EXPECT_GT(QFile(pdf).size(), 0);
         QFile::remove(pdf);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -170,6 +171,13 @@ TEST(PrinterWatch, LooksWhenTheUsersPrinterOptionsChange) {
     QFile::remove(options);
 }
 
+// The print dialog's output file box.
+QLineEdit* OutputBox(QPrintDialog& dialog) {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    EXPECT_NE(box, nullptr);
+    return box;
+}
+
 // A printer as Print Setup and the Print dialog leave it for a PDF file.
 std::unique_ptr<QPrinter> PdfPrinter(const QString& path, int dpi = 300) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -187,6 +195,8 @@ class Printing : public ::testing::Test {
 protected:
     Printing() {
         Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
+            if (QLineEdit* box = OutputBox(dialog))
+                box->setText(OutputFile);
             if (PrintAnswer)
                 dialog.accept();
         });
@@ -199,7 +209,7 @@ protected:
     QString Pdf() const { return Dir.filePath("flyer.pdf"); }
     ViewSource View() { return ViewSource{&Record, &State, &OwnerName, &OwnerCompany}; }
     PrintResult PrintFlyer(std::unique_ptr<QPrinter>& printer, const QString& caption) {
-        return CmFilePrint(Ui, printer, caption, View(), nullptr);
+        return CmFilePrint(Ui, printer, caption, {}, View(), nullptr);
     }
     int PrintDialogs() const { return Ui.Runs("QPrintDialog"); }
 
@@ -209,6 +219,7 @@ protected:
     std::string OwnerName = "Pat Banker", OwnerCompany = "First Lending Co";
     ScriptedPrompts Ui;
     std::vector<MessageBoxCall>& Boxes = Ui.Boxes;
+    QString OutputFile = Pdf(); // typed into the print dialog
     bool PrintAnswer = true;
     bool CancelProgress = false;
     QString ProgressTitle;
@@ -266,7 +277,7 @@ TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
     EXPECT_TRUE(Boxes[0].Text.contains("cancelled"));
 
     CancelProgress = false;
-    printer->setOutputFileName(Dir.filePath("no/such/folder/flyer.pdf"));
+    OutputFile = Dir.filePath("no/such/folder/flyer.pdf");
     EXPECT_EQ(PrintFlyer(printer, "/home/pat/house.PLT"), PrintResult::Failed);
     ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_TRUE(Boxes[1].Text.contains("\"/home/pat/house.PLT\" was not printed")) << Boxes[1].Text.toStdString();
@@ -330,6 +341,11 @@ protected:
         Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
             DialogPrinter = dialog.printer();
             DialogParent = dialog.parentWidget();
+            if (QLineEdit* box = OutputBox(dialog)) {
+                Proposed << box->text();
+                if (!OutputFile.isEmpty())
+                    box->setText(OutputFile);
+            }
             dialog.accept();
         });
         Ui.On<PrintSetupDialog>([this](PrintSetupDialog& dialog) {
@@ -343,7 +359,35 @@ protected:
 
     QPrinter* DialogPrinter = nullptr;
     QWidget* DialogParent = nullptr;
+    QStringList Proposed; // the output file each print dialog proposed
+    QString OutputFile;   // typed over it when set
 };
+
+TEST_F(PrintFromWindow, TheDialogProposesEachDocumentsOwnPdfFile) {
+    // Beside the document, its name with .pdf in place of its suffix; for
+    // an untitled flyer the home folder and the caption.
+    const fs::path a = WriteFile("a.plt", RecordSize), b = WriteFile("house.b.PLT", RecordSize);
+    for (const fs::path& path : {a, b}) {
+        const std::string name = path.string();
+        MdiClient().OpenDocument(&name);
+    }
+    Do(CM_FILENEW);
+    EnsurePrinter(Application().Printer).setOutputFormat(QPrinter::PdfFormat);
+    const QList<Child*> windows = MdiClient().Children();
+    ASSERT_EQ(windows.size(), 3);
+    const QString expected[] = {Dir.filePath("a.pdf"), Dir.filePath("house.b.pdf"),
+                                QDir::home().filePath("Document - 0.pdf")};
+    // Each in turn, then the first again: its own name, not the last one used.
+    for (const int i : {0, 1, 2, 0}) {
+        MdiClient().setActiveSubWindow(windows[i]);
+        Proposed.clear();
+        Do(CM_FILEPRINT);
+        ASSERT_EQ(Proposed.size(), 1) << i;
+        EXPECT_EQ(Proposed[0], expected[i]);
+        EXPECT_EQ(Info(expected[i], "Pages"), "1") << "printed where proposed";
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
 
 TEST_F(PrintFromWindow, EnabledOnlyWithADocument) {
     EXPECT_FALSE(PrintEnabled());
@@ -370,7 +414,7 @@ TEST_F(PrintFromWindow, SameWholePageFromAnyViewAndTheDocumentUntouched) {
     EXPECT_EQ(DialogPrinter, Application().Printer.get());
     EXPECT_EQ(DialogParent, &MdiClient());
     Application().Printer->setOutputFormat(QPrinter::PdfFormat);
-    Application().Printer->setOutputFileName(pdf);
+    OutputFile = pdf;
     Application().Printer->setPageSize(QPageSize(QPageSize::Letter));
     Application().Printer->setPageOrientation(QPageLayout::Portrait);
 
