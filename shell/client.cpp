@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "shell/command_event.h"
 #include "shell/pl_window.h"
 #include "shell/print_out.h"
+#include "shell/window_layout.h"
 
 namespace porchlit {
 
@@ -192,12 +194,12 @@ Child* Client::MakeDocumentWindow(const QString& caption) {
     if (maximize) {
         child->showMaximized();
     } else {
-        // Like a new window anywhere on the desk: a good part of the area,
-        // each one a step down and to the right of the one before.
-        const QSize area = viewport()->size();
-        const int step = 24 * static_cast<int>((Children().size() - 1) % 8);
-        child->resize(std::max(360, area.width() * 3 / 4), std::max(280, area.height() * 3 / 4));
-        child->move(step % std::max(1, area.width() / 3), step % std::max(1, area.height() / 3));
+        // A good part of the area, wide enough that Page Width shows the
+        // title, each one a step down and to the right of the one before.
+        const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+        const QSize chrome(2 * frame + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, child), 0);
+        child->setGeometry(
+            NewDocumentRect(viewport()->rect(), static_cast<int>(Children().size() - 1), TitleViewWidth(), chrome));
         child->show();
     }
     setActiveSubWindow(child);

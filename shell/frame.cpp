@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -20,6 +21,7 @@
 #include "shell/client.h"
 #include "shell/file_drop.h"
 #include "shell/keyboard_state.h"
+#include "shell/window_layout.h"
 
 namespace porchlit {
 
@@ -75,7 +77,16 @@ Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
     qApp->installEventFilter(this);
     UpdateMenu();
     UpdateCommands();
-    resize(900, 700);
+    // Large enough on a common screen that a new flyer shows its title.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize size = FrameStartSize(available.size());
+        setGeometry(QRect(available.topLeft() +
+                              QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2),
+                          size));
+    } else {
+        resize(900, 700);
+    }
 }
 
 Frame::~Frame() {

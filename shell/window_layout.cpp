@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/pl_window.h"
+
 namespace porchlit {
 
 QRect ArrangeArea(QRect client, int iconHeight) {
@@ -60,6 +62,27 @@ std::vector<QRect> CascadeRects(QRect area, int windows, int step) {
         rects.emplace_back(area.topLeft() + QPoint(offset, offset), size);
     }
     return rects;
+}
+
+QSize FrameStartSize(QSize available) {
+    return {available.width() * 9 / 10, available.height() * 9 / 10};
+}
+
+int TitleViewWidth() {
+    const int hidden = PLWindow::PageWidthStart * PLWindow::ScrollUnit;
+    int width = 1;
+    while (2 * ViewScale(width, 1, 96, 96, ViewPageWidth).E < hidden)
+        ++width;
+    return width;
+}
+
+QRect NewDocumentRect(QRect area, int index, int viewWidth, QSize chrome) {
+    const int wanted = std::max({360, area.width() * 3 / 4, viewWidth + chrome.width()});
+    const QSize size(std::min(wanted, std::max(360, area.width())), std::max(280, area.height() * 3 / 4));
+    const int step = 24 * (index % 8);
+    const int x = std::clamp(step, 0, std::max(0, area.width() - size.width()));
+    const int y = std::clamp(step, 0, std::max(0, area.height() - size.height()));
+    return {area.topLeft() + QPoint(x, y), size};
 }
 
 std::vector<QPoint> IconPositions(QRect area, const std::vector<QSize>& icons) {

@@ -32,6 +32,24 @@ std::vector<QRect> TileRects(QRect area, int windows, bool sideBySide);
 // for the i-th window in tile order; the last lies furthest back.
 std::vector<QRect> CascadeRects(QRect area, int windows, int step);
 
+// The frame's first size on a screen with this available area: nine
+// tenths of it each way.
+QSize FrameStartSize(QSize available);
+
+// How wide a view must be for Page Width's first scroll position to hide
+// only the page's empty top: the title starts two inches down, so two
+// inches of the view's scale must reach past 8 steps of 24 pixels:
+// 2 (2W / 17 + 1) >= 192, W >= 808.
+int TitleViewWidth();
+
+// Where the index-th new document window goes in the MDI area: three
+// quarters of the area (360 by 280 at least), and at least as wide as a
+// view of `viewWidth` plus the window's own `chrome` (frame and scroll
+// bar) needs, but never wider than the area; each one 24 pixels down and
+// to the right of the one before, eight steps, then back to the top left,
+// always inside the area where it fits.
+QRect NewDocumentRect(QRect area, int index, int viewWidth, QSize chrome);
+
 // Arrange Icons: minimised windows of these sizes in a row along the
 // bottom, left to right, more rows upwards when one is full. The top-left
 // corner of each, in order.

@@ -5,6 +5,7 @@
 
 #include "flyer/settings.h"
 #include "resources/commands.h"
+#include "shell/window_layout.h"
 #include "shell_fixture.h"
 
 namespace porchlit::test {
@@ -39,6 +40,24 @@ TEST_F(ClientTest, NewWindowOpensMaximisedOnlyWhenTheActiveOneIs) {
     Active()->showNormal();
     Do(CM_FILENEW);
     EXPECT_FALSE(Active()->isMaximized());
+}
+
+TEST_F(ClientTest, TheFirstNewFlyerShowsItsWholeTitleOnCommonScreens) {
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+        Start({});
+        MainFrame().resize(FrameStartSize(screen));
+        Settle();
+        Do(CM_FILENEW);
+        PLWindow* view = Active()->View();
+        view->viewport()->repaint();
+        EXPECT_GE(view->viewport()->width(), TitleViewWidth());
+        EXPECT_EQ(view->ScrollPosition(), PLWindow::PageWidthStart) << "the scroll start stays";
+        const PageRect title = view->SectionRectangles()[SlotTitle];
+        ASSERT_FALSE(title.IsEmpty());
+        EXPECT_GE(title.Top, 0) << "the title's top is in view";
+        EXPECT_LE(title.Bottom, view->viewport()->height());
+    }
 }
 
 TEST_F(ClientTest, NewDocumentTakesTheSettingsFileDefaults) {

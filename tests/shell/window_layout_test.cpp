@@ -104,6 +104,37 @@ TEST(CascadeRects, SameSizeOneStepApartTheFrontOneLast) {
     EXPECT_EQ(CascadeRects(QRect(0, 0, 100, 80), 4, 20).front().size(), QSize(200, 150));
 }
 
+TEST(StartSizes, FrameAndNewWindowFromTheScreen) {
+    // Nine tenths of the available area, each way (integer division).
+    EXPECT_EQ(FrameStartSize({1024, 768}), QSize(921, 691));
+    EXPECT_EQ(FrameStartSize({1280, 1024}), QSize(1152, 921));
+    EXPECT_EQ(FrameStartSize({1920, 1080}), QSize(1728, 972));
+
+    // 2 (2 * 807 / 17 + 1) = 2 * 95 = 190 < 192; 2 (2 * 808 / 17 + 1) = 192.
+    EXPECT_EQ(TitleViewWidth(), 808);
+
+    const QSize chrome(23, 0);
+    struct Case {
+        QRect Area;
+        int Index;
+        QRect Expected;
+    } cases[] = {
+        // 3/4 of 1150 = 862 is wider than 808 + 23 = 831; 3/4 of 820 = 615.
+        {{0, 0, 1150, 820}, 0, {0, 0, 862, 615}},
+        {{0, 0, 1150, 820}, 2, {48, 48, 862, 615}},
+        {{0, 0, 1150, 820}, 9, {24, 24, 862, 615}}, // eight steps, then again
+        // 3/4 of 920 = 690 is too narrow: 831, and so close to the area's
+        // width that the steps across stop at 920 - 831 = 89.
+        {{0, 0, 920, 600}, 0, {0, 0, 831, 450}},
+        {{0, 0, 920, 600}, 5, {89, 120, 831, 450}},
+        // Narrower than the view needs: the whole width.
+        {{0, 0, 700, 500}, 1, {0, 24, 700, 375}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NewDocumentRect(c.Area, c.Index, TitleViewWidth(), chrome), c.Expected)
+            << c.Area.width() << "x" << c.Area.height() << " #" << c.Index;
+}
+
 TEST(IconPositions, RowsAlongTheBottomThenUpwards) {
     // 400 pixels across: three icons of 160 do not fit in one row.
     const QRect area(0, 0, 400, 300);
