@@ -297,6 +297,8 @@ void Client::CmFilePrint() {
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
     porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(),
                           child->State.Untitled ? std::string() : child->Path(), view, child->View());
+    // Printed or not, the section the print was started from is no longer pointed at.
+    child->View()->ClearHighlight();
 }
 
 namespace {

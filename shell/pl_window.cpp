@@ -1,6 +1,7 @@
 #include "shell/pl_window.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -162,7 +163,50 @@ void PLWindow::paintEvent(QPaintEvent*) {
 void PLWindow::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / ScrollUnit));
+    // A window made smaller (a tile, a cascade) would otherwise show only
+    // grey below a page scrolled for a larger one. (Not before it is first
+    // shown: the scroll start is for the window's real size.)
+    if (isVisible())
+        ClampScroll();
+    ClearHighlight();
     Invalidate();
+}
+
+void PLWindow::ClampScroll() {
+    const int pageBottom = PageToWindow({0, 0, PageWidth, PageHeight}, CurrentScale(), 0).Bottom;
+    const int lowest = std::max(0, (pageBottom - viewport()->height()) / ScrollUnit);
+    if (ScrollPosition() > lowest)
+        verticalScrollBar()->setValue(lowest);
+}
+
+void PLWindow::ClearHighlight() {
+    if (HighlightedSection < 0)
+        return;
+    UpdateSection(HighlightedSection);
+    HighlightedSection = -1;
+}
+
+bool PLWindow::event(QEvent* event) {
+    // A dialog or box over the view has closed: the section the pointer
+    // was on when it opened is no longer pointed at. (Qt's own repaints
+    // leave the highlight alone, so it does not flicker while the pointer
+    // rests on a section.)
+    if (event->type() == QEvent::WindowUnblocked)
+        ClearHighlight();
+    return QAbstractScrollArea::event(event);
+}
+
+void PLWindow::keyPressEvent(QKeyEvent* event) {
+    // Page Up and Page Down move by pages already; Home and End go to the ends.
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        return;
+    }
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PLWindow::scrollContentsBy(int, int) {

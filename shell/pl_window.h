@@ -71,6 +71,12 @@ public:
     const std::array<PageRect, FontSlotCount>& SectionRectangles() const { return Sections; }
     std::int16_t HighlightedSection = -1;
 
+    // Shows no section inverted (until the pointer moves onto one again).
+    void ClearHighlight();
+    // Moves the page down as far as needed, up to the top, so that its
+    // bottom edge is not above the window's.
+    void ClampScroll();
+
     // Mouse handling, in viewport pixels.
     void EvMouseMove(QPoint point);
     void EvLButtonDown(QPoint point);
@@ -82,6 +88,8 @@ public:
     QImage Picture() const;
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,5 +1,9 @@
 // The flyer view: scale, section rectangles, highlight and clicks.
 #include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <string>
 
 #include "resources/commands.h"
 #include "shell/command_event.h"
@@ -179,6 +183,102 @@ TEST_F(ViewTest, PageWidthStartsScrolledDownEightSteps) {
     const ViewScaleResult scale = View->CurrentScale();
     // The title's top edge, 2 inches down the page, moved up by 8 x 24 pixels.
     EXPECT_NEAR(Section(SlotTitle).Top, 2 * scale.F - 192, 1);
+}
+
+// The page's bottom edge in window pixels, as the view shows it now.
+int PageBottom(PLWindow& view) {
+    return PageToWindow({0, 0, PageWidth, PageHeight}, view.CurrentScale(),
+                        PLWindow::ScrollUnit * view.ScrollPosition())
+        .Bottom;
+}
+
+TEST_F(ViewTest, NoViewIsLeftScrolledIntoNothing) {
+    // One window scrolled to the bottom, a second one, then Tile Vertical:
+    // two narrow windows, where a scroll of 576 pixels would show grey only.
+    Do(CM_VIEWPAGEWIDTH);
+    View->SetScroll(PLWindow::PageWidthRange, PLWindow::PageWidthRange);
+    Do(CM_FILENEW);
+    for (const int arrange : {CM_TILECHILDREN, CM_CASCADECHILDREN, CM_TILECHILDRENHORIZ}) {
+        Do(arrange);
+        for (Child* child : MdiClient().Children()) {
+            PLWindow& view = *child->View();
+            SCOPED_TRACE(testing::Message() << arrange << " " << child->windowTitle().toStdString());
+            EXPECT_EQ(view.ScrollRange(), PLWindow::PageWidthRange) << "the range stays";
+            EXPECT_TRUE(view.ScrollPosition() == 0 || PageBottom(view) >= view.viewport()->height())
+                << "position " << view.ScrollPosition() << ", page bottom " << PageBottom(view);
+        }
+    }
+    // The first one had to move: it was at the bottom of a page too short for it.
+    EXPECT_LT(View->ScrollPosition(), PLWindow::PageWidthRange);
+
+    // A page taller than the window plus its scroll keeps its position.
+    Child* tall = MdiClient().Children()[0];
+    tall->setGeometry(0, 0, 900, 400);
+    tall->View()->SetScroll(PLWindow::PageWidthRange, 10);
+    tall->resize(880, 380);
+    Settle();
+    EXPECT_EQ(tall->View()->ScrollPosition(), 10);
+}
+
+TEST_F(ViewTest, HomeAndEndScrollToTheEnds) {
+    Do(CM_VIEWPAGEWIDTH);
+    View->setFocus();
+    QTest::keyClick(View, Qt::Key_End);
+    EXPECT_EQ(View->ScrollPosition(), PLWindow::PageWidthRange);
+    QTest::keyClick(View, Qt::Key_Home);
+    EXPECT_EQ(View->ScrollPosition(), 0);
+    QTest::keyClick(View, Qt::Key_PageDown);
+    EXPECT_GT(View->ScrollPosition(), 0) << "Page Down still moves by a page";
+    Do(CM_VIEWWHOLEPAGE);
+    QTest::keyClick(View, Qt::Key_End);
+    EXPECT_EQ(View->ScrollPosition(), 0) << "nothing to scroll in Whole Page";
+}
+
+TEST_F(ViewTest, AClosedDialogPrintOrResizeLeavesNoSectionInverted) {
+    const QImage plain = View->grab().toImage();
+    const QPoint inBanker = Centre(Section(SlotBanker));
+    struct Case {
+        const char* What;
+        std::function<void()> Do;
+    } cases[] = {
+        // A click on the section opens its font chooser; Cancel there.
+        {"font chooser cancelled",
+         [&] {
+             View->EvLButtonDown(inBanker);
+             Settle();
+         }},
+        {"editing dialog cancelled", [&] { Do(CM_EDITPROPERTY); }},
+        {"print cancelled", [&] { Do(CM_FILEPRINT); }},
+        {"resize",
+         [&] {
+             Active()->resize(Active()->size() + QSize(1, 0));
+             Settle();
+         }},
+    };
+    for (const Case& c : cases) {
+        View->EvMouseMove(inBanker);
+        ASSERT_EQ(View->HighlightedSection, SlotBanker) << c.What;
+        c.Do();
+        View->grab();
+        EXPECT_EQ(View->HighlightedSection, -1) << c.What;
+        if (std::string(c.What) != "resize") {
+            EXPECT_EQ(View->grab().toImage(), plain) << c.What;
+        }
+    }
+    EXPECT_GE(Ui.Runs("porchlit::FontChooserDialog"), 1);
+    EXPECT_GE(Ui.Runs("QPrintDialog"), 1);
+}
+
+TEST_F(ViewTest, RepaintsOfTheirOwnLeaveTheHighlightWhileThePointerRests) {
+    const QPoint inValues = Centre(Section(SlotTableValue));
+    View->EvMouseMove(inValues);
+    const int renders = View->RenderCount();
+    View->viewport()->repaint(); // an expose, as when a window over it moves away
+    View->viewport()->update();
+    Settle();
+    View->grab();
+    EXPECT_EQ(View->RenderCount(), renders);
+    EXPECT_EQ(View->HighlightedSection, SlotTableValue);
 }
 
 } // namespace
