@@ -18,13 +18,14 @@ namespace {
 
 constexpr std::string_view PagesNotMadeReason = "the pages could not be made";
 
-// Neighbouring PDFs drawn as one document: large enough that embedding the
-// fonts (several milliseconds) is shared out, small enough that every core
-// gets a part and each file's font subset stays near one flyer's.
+// Neighbouring PDFs drawn as one document: long enough that embedding the
+// fonts (about 12 ms a document) is shared out, short enough that each
+// thread gets about two runs, so that none waits long for the last.
+constexpr std::size_t MinPdfRun = 16;
 constexpr std::size_t MaxPdfRun = 128;
 
 // Threads that only write files: each spends its time waiting for the disk.
-constexpr std::size_t WriterThreads = 8;
+constexpr std::size_t WriterThreads = 16;
 
 // A part of the batch one thread does at a time: one PNG, or a run of PDFs.
 struct Job {
@@ -35,7 +36,8 @@ struct Job {
 std::vector<Job> Jobs(const std::vector<PageExport>& pages, std::size_t workers) {
     std::size_t pdfs =
         std::count_if(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Pdf; });
-    std::size_t run = std::clamp<std::size_t>((pdfs + workers - 1) / std::max<std::size_t>(workers, 1), 1, MaxPdfRun);
+    std::size_t shares = 2 * std::max<std::size_t>(workers, 1);
+    std::size_t run = std::clamp<std::size_t>((pdfs + shares - 1) / shares, MinPdfRun, MaxPdfRun);
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < pages.size();) {
         std::size_t n = 1;

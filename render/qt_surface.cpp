@@ -5,12 +5,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "render/ansi_text.h"
 
 namespace porchlit {
+
+// What a thread has learnt about a font request: its pixel size, its
+// metrics and the widths of the runs measured in it. A batch of flyers asks
+// for the same fonts and measures the same headings and words again and
+// again; shaping and font metrics are the dearest part of the layout, and
+// every one of Qt's font look-ups takes a lock that all threads share.
+// Plain numbers only, so the cache can outlive Qt's font caches at exit.
+struct KnownFont {
+    int PixelSize = 0;
+    FontMetrics Metrics;
+    std::unordered_map<std::string, int> Widths;
+};
+
 namespace {
 
 // Reference size for turning a cell height into a character height.
@@ -31,15 +45,24 @@ QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, b
     return font;
 }
 
-// Widths of runs already measured, by font. A batch of flyers measures the
-// same headings and words again and again, and shaping them is the dearest
-// part of the layout. One cache per thread, as Qt keeps its font caches.
-using RunWidths = std::unordered_map<std::string, int>;
+constexpr std::size_t MaxKnownFonts = 256;
 constexpr std::size_t MaxRunsPerFont = 8192;
 
-RunWidths& WidthsOf(const QFont& font, std::uint8_t charSet) {
-    thread_local std::unordered_map<QString, RunWidths> widths;
-    return widths[font.key() + QChar(u'0' + charSet)];
+std::shared_ptr<KnownFont> KnownFontFor(const FontRequest& request) {
+    thread_local std::unordered_map<std::string, std::shared_ptr<KnownFont>> fonts;
+    std::string key(request.FaceName);
+    for (int value : {request.Height, request.Weight, int(request.Italic), int(request.Underline),
+                      int(request.StrikeOut), int(request.CharSet)})
+        key += '\0' + std::to_string(value);
+    std::shared_ptr<KnownFont>& known = fonts[key];
+    if (!known) {
+        if (fonts.size() > MaxKnownFonts) {
+            fonts.clear(); // surfaces keep their own share of what they hold
+            return fonts[key] = std::make_shared<KnownFont>();
+        }
+        known = std::make_shared<KnownFont>();
+    }
+    return known;
 }
 
 } // namespace
@@ -65,6 +88,18 @@ QFont PageFont(const FontRequest& request) {
     font.setPixelSize(FontPixelSize(font, request.Height));
     return font;
 }
+
+namespace {
+
+QFont PageFont(const FontRequest& request, KnownFont& known) {
+    QFont font = BaseFont(request.FaceName, request.Weight, request.Italic, request.Underline, request.StrikeOut);
+    if (known.PixelSize == 0)
+        known.PixelSize = FontPixelSize(font, request.Height);
+    font.setPixelSize(known.PixelSize);
+    return font;
+}
+
+} // namespace
 
 QFont FontFromSpec(const FontSpec& spec) {
     QFont font = BaseFont(Text(spec.FaceName), (spec.Style & StyleBold) ? 700 : 400, spec.Style & StyleItalic,
@@ -102,17 +137,20 @@ int QtSurface::ColorDepth() const {
 }
 
 void QtSurface::SelectFont(const FontRequest& font) {
-    Font = PageFont(font);
+    Known = KnownFontFor(font);
+    Font = PageFont(font, *Known);
     FontMetricsF = QFontMetricsF(Font);
     CharSet = font.CharSet;
-    Widths = nullptr; // looked up on the first measurement
-    // Whole page units, ascent and descent each rounded, like a device's
-    // text metrics; never 0, so tab stops and line steps always advance.
-    int ascent = std::max(1, static_cast<int>(std::lround(FontMetricsF.ascent())));
-    int descent = std::max(0, static_cast<int>(std::lround(FontMetricsF.descent())));
-    CachedMetrics.Ascent = ascent;
-    CachedMetrics.Height = ascent + descent;
-    CachedMetrics.AvgCharWidth = std::max(1, static_cast<int>(std::lround(FontMetricsF.averageCharWidth())));
+    if (Known->Metrics.Height == 0) {
+        // Whole page units, ascent and descent each rounded, like a device's
+        // text metrics; never 0, so tab stops and line steps always advance.
+        int ascent = std::max(1, static_cast<int>(std::lround(FontMetricsF.ascent())));
+        int descent = std::max(0, static_cast<int>(std::lround(FontMetricsF.descent())));
+        Known->Metrics.Ascent = ascent;
+        Known->Metrics.Height = ascent + descent;
+        Known->Metrics.AvgCharWidth = std::max(1, static_cast<int>(std::lround(FontMetricsF.averageCharWidth())));
+    }
+    CachedMetrics = Known->Metrics;
 }
 
 void QtSurface::SetTextColor(std::uint32_t colorref) {
@@ -134,15 +172,14 @@ FontMetrics QtSurface::Metrics() const {
 }
 
 int QtSurface::MeasureText(std::string_view run) const {
-    if (!Widths)
-        Widths = &WidthsOf(Font, CharSet);
-    auto known = Widths->find(std::string(run));
-    if (known != Widths->end())
+    std::unordered_map<std::string, int>& widths = Known->Widths;
+    auto known = widths.find(std::string(run));
+    if (known != widths.end())
         return known->second;
     int width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
-    if (Widths->size() >= MaxRunsPerFont)
-        Widths->clear();
-    Widths->emplace(run, width);
+    if (widths.size() >= MaxRunsPerFont)
+        widths.clear();
+    widths.emplace(run, width);
     return width;
 }
 

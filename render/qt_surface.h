@@ -6,10 +6,9 @@
 #include <QPen>
 #include <QString>
 
+#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "analysis/page_surface.h"
 #include "flyer/flyer_record.h"
@@ -17,6 +16,8 @@
 class QPainter;
 
 namespace porchlit {
+
+struct KnownFont;
 
 // Character heights a font may have on the page, in page units. A damaged
 // document can ask for 0, negative or absurd sizes; anything outside this
@@ -75,7 +76,7 @@ private:
     QFontMetricsF FontMetricsF;
     FontMetrics CachedMetrics;
     std::uint8_t CharSet = 0;
-    mutable std::unordered_map<std::string, int>* Widths = nullptr; // the current font's measured runs
+    std::shared_ptr<KnownFont> Known; // what this thread knows of the current font
     QColor TextColor = Qt::black;
     QPen LinePen;
     int ClipDepth = 0;
