@@ -13,53 +13,10 @@
 
 namespace porchlit {
 
-PrinterCheck CheckDefaultPrinter(std::string_view section, const PrinterSetupNames* printer,
-                                 std::string_view deviceEntry) {
-    if (section != "windows" || !printer)
-        return PrinterCheck::Keep;
-    std::string_view entry = deviceEntry.substr(0, MaxDeviceEntry);
-    if (entry.empty())
-        return PrinterCheck::Replace;
-
-    // Every comma ends a part: the first starts the driver, each later one
-    // starts the port anew, so a stray comma moves the port on.
-    std::size_t comma = entry.find(',');
-    std::string_view device = entry.substr(0, comma);
-    std::string_view driver, port;
-    bool haveDriver = false, havePort = false;
-    if (comma != std::string_view::npos) {
-        haveDriver = true;
-        std::string_view rest = entry.substr(comma + 1);
-        comma = rest.find(',');
-        driver = rest.substr(0, comma);
-        while (comma != std::string_view::npos) {
-            havePort = true;
-            rest = rest.substr(comma + 1);
-            comma = rest.find(',');
-            port = rest.substr(0, comma);
-        }
-    }
-
-    if (printer->Error || device != printer->Device || !haveDriver || driver != printer->Driver || !havePort ||
-        port != printer->Output)
-        return PrinterCheck::Replace;
-    return PrinterCheck::Keep;
-}
-
-namespace {
-
-std::string EntryPart(QString text) {
-    text.replace(QLatin1Char(','), QLatin1Char(' '));
-    return text.toStdString();
-}
-
-} // namespace
-
 std::string DeviceEntry(const QPrinterInfo& printer) {
     if (printer.isNull())
         return {};
-    return EntryPart(printer.printerName()) + ',' + EntryPart(printer.makeAndModel()) + ',' +
-           EntryPart(printer.location());
+    return DeviceEntry(EntryNames(printer.printerName(), printer.makeAndModel(), printer.location()));
 }
 
 std::string DefaultDeviceEntry() {
@@ -67,14 +24,14 @@ std::string DefaultDeviceEntry() {
 }
 
 PrinterSetupNames SetupNames(const QPrinter& printer) {
-    PrinterSetupNames names;
-    names.Error = !printer.isValid();
-    names.Device = EntryPart(printer.printerName());
+    QString driver, output;
     if (!printer.printerName().isEmpty()) {
         QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
-        names.Driver = EntryPart(info.makeAndModel());
-        names.Output = EntryPart(info.location());
+        driver = info.makeAndModel();
+        output = info.location();
     }
+    PrinterSetupNames names = EntryNames(printer.printerName(), driver, output);
+    names.Error = !printer.isValid();
     return names;
 }
 

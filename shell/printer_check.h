@@ -9,37 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "shell/printer_entry.h"
+
 class QPrinter;
 class QPrinterInfo;
 
 namespace porchlit {
 
-// What a printer object says it is set up for, in the terms of the
-// "device" entry: device name, driver and output port.
-struct PrinterSetupNames {
-    bool Error = false; // the object cannot print as it stands
-    std::string Device;
-    std::string Driver;
-    std::string Output;
-};
-
-enum class PrinterCheck { Keep, Replace };
-
-// Decides, after the named profile section changed, whether the printer
-// object must be replaced by a fresh one on the current default printer.
-// `deviceEntry` is the "name,driver,port" entry of the default printer
-// (empty when there is none). Only a change of "windows" (exactly so) can
-// matter; without a printer object nothing is kept or replaced. An entry
-// that lacks the driver or the port counts as a different printer.
-PrinterCheck CheckDefaultPrinter(std::string_view section, const PrinterSetupNames* printer,
-                                 std::string_view deviceEntry);
-
-// The longest device entry the check reads; anything beyond is cut off.
-inline constexpr std::size_t MaxDeviceEntry = 255;
-
-// The entry for a system printer: "name,driver,port" (queue name, make and
-// model, location). Commas inside a part become blanks so the entry always
-// splits back into the same three parts.
+// The entry for a system printer: its queue name, make and model, location.
 std::string DeviceEntry(const QPrinterInfo& printer);
 // The entry of the system's default printer, or "" when there is none.
 std::string DefaultDeviceEntry();
