@@ -59,7 +59,10 @@ HelpFile HelpFile::Parse(const QString& source) {
                 topic.Keywords << k.trimmed();
         topic.Body = m.captured(2);
         const QRegularExpressionMatch h = heading.match(topic.Body);
-        topic.Title = h.hasMatch() ? PlainText(h.captured(1)) : topic.Id;
+        // A topic with no heading, or one that reads as nothing, goes by its name.
+        topic.Title = h.hasMatch() ? PlainText(h.captured(1)) : QString();
+        if (topic.Title.isEmpty())
+            topic.Title = topic.Id;
         help.TopicList << topic;
     }
     return help;

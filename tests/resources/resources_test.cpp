@@ -155,12 +155,14 @@ TEST_F(HelpFileTest, PartialKeysFindKeywordsWhateverTheirCase) {
 TEST(HelpFileParse, SectionsWithoutIdAreSkippedAndTitlesComeFromHeadings) {
     const HelpFile help = HelpFile::Parse(QStringLiteral(
         "<style>h1{}</style><section id=\"a\" data-context=\"7\" data-keywords=\"x; y;\"><h1>First &amp; one</h1>"
-        "</section><section><h1>none</h1></section><section id=\"b\">no heading</section>"));
-    ASSERT_EQ(help.Topics().size(), 2);
+        "</section><section><h1>none</h1></section><section id=\"b\">no heading</section>"
+        "<section id=\"c\"><h1> &nbsp; </h1></section>"));
+    ASSERT_EQ(help.Topics().size(), 3);
     EXPECT_EQ(help.Topics()[0].Title, "First & one");
     EXPECT_EQ(help.Topics()[0].Context, 7u);
     EXPECT_EQ(help.Topics()[0].Keywords, (QStringList{"x", "y"}));
     EXPECT_EQ(help.Topics()[1].Title, "b");
+    EXPECT_EQ(help.Topics()[2].Title, "c"); // a heading that reads as nothing
     EXPECT_TRUE(help.PageHtml(help.Topics()[0]).contains("h1{}"));
 }
 
