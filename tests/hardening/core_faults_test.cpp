@@ -181,6 +181,24 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
     EXPECT_EQ(GetFile(dir / "house.plt"), ImageBytes(Edited()));
 }
 
+TEST(FaultySaves, NoInodeLeftKeepsThePreviousFiles) {
+    SharedTempDir mount;
+    ScratchDisk disk(mount / "disk", 1024 * 1024, 16);
+    if (!disk.Available())
+        GTEST_SKIP() << "no mount namespace here";
+    const fs::path dir = disk.Path();
+    DocumentState state;
+    ASSERT_TRUE(WriteDocument(dir / "house.plt", BuiltinDefaults(), state));
+    ASSERT_TRUE(WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI"));
+    const std::string oldDocument = GetFile(dir / "house.plt"), oldSettings = GetFile(dir / "PORCHLIT.INI");
+    disk.FillInodes();
+    ExpectSavesRefused(dir, oldDocument, oldSettings);
+    const WriteResult result = WriteSettings(Edited(), dir / "PORCHLIT.INI");
+    EXPECT_EQ(result.Errno, ENOSPC) << result.Message();
+    disk.UnfillInodes();
+    EXPECT_TRUE(WriteSettings(Edited(), dir / "PORCHLIT.INI"));
+}
+
 TEST(FaultySaves, ReadOnlyFilesAreNeitherReplacedNorTruncated) {
     SharedTempDir dir;
     PlainUser user;

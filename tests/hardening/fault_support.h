@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace porchlit::test {
 
@@ -102,11 +103,15 @@ private:
 // them Available() is false and the test skips.
 class ScratchDisk {
 public:
-    ScratchDisk(const fs::path& mountPoint, std::size_t bytes) : MountPoint(fs::absolute(mountPoint)) {
+    // inodes: how many files it may hold (0: as tmpfs decides).
+    ScratchDisk(const fs::path& mountPoint, std::size_t bytes, std::size_t inodes = 0)
+        : MountPoint(fs::absolute(mountPoint)) {
         fs::create_directories(MountPoint);
         // Everything the helper needs is made before fork: after it, a
         // threaded process may only make plain system calls.
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+        if (inodes > 0)
+            options += ",nr_inodes=" + std::to_string(inodes);
         const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
         const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
         const bool root = ::geteuid() == 0;
@@ -161,6 +166,23 @@ public:
     }
     void Unfill() { fs::remove(Path() / "filler"); }
 
+    // Takes every free inode with empty files, so that no file can be made.
+    void FillInodes() {
+        for (int i = 0;; ++i) {
+            const fs::path file = Path() / ("inode-" + std::to_string(i));
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return;
+            ::close(fd);
+            InodeFillers.push_back(file);
+        }
+    }
+    void UnfillInodes() {
+        for (const fs::path& file : InodeFillers)
+            fs::remove(file);
+        InodeFillers.clear();
+    }
+
 private:
     static bool WriteAll(const char* path, const std::string& text) {
         const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
@@ -204,6 +226,7 @@ private:
     }
 
     fs::path MountPoint;
+    std::vector<fs::path> InodeFillers;
     pid_t Helper = -1;
     int ToHelper = -1, FromHelper = -1;
     bool Ready = false;
