@@ -153,7 +153,7 @@ void ExpectSavesRefused(const fs::path& dir, const std::string& oldDocument, con
 
 TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
     SharedTempDir mount;
-    ScratchDisk disk(mount / "disk", 64 * 1024);
+    ScratchDisk disk(mount / "disk", 64 * 1024, 16);
     if (!disk.Available())
         GTEST_SKIP() << "no mount namespace here";
     const fs::path dir = disk.Path();
@@ -171,6 +171,13 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
         disk.Unfill();
     }
     {
+        SCOPED_TRACE("no inode left");
+        disk.FillInodes();
+        ExpectSavesRefused(dir, oldDocument, oldSettings);
+        EXPECT_EQ(WriteSettings(Edited(), dir / "PORCHLIT.INI").Errno, ENOSPC);
+        disk.UnfillInodes();
+    }
+    {
         SCOPED_TRACE("disk turned read-only");
         ASSERT_TRUE(disk.SetReadOnly(true));
         ExpectSavesRefused(dir, oldDocument, oldSettings);
@@ -179,24 +186,6 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
     // With room again the same saves go through.
     EXPECT_TRUE(WriteDocument(dir / "house.plt", Edited(), state));
     EXPECT_EQ(GetFile(dir / "house.plt"), ImageBytes(Edited()));
-}
-
-TEST(FaultySaves, NoInodeLeftKeepsThePreviousFiles) {
-    SharedTempDir mount;
-    ScratchDisk disk(mount / "disk", 1024 * 1024, 16);
-    if (!disk.Available())
-        GTEST_SKIP() << "no mount namespace here";
-    const fs::path dir = disk.Path();
-    DocumentState state;
-    ASSERT_TRUE(WriteDocument(dir / "house.plt", BuiltinDefaults(), state));
-    ASSERT_TRUE(WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI"));
-    const std::string oldDocument = GetFile(dir / "house.plt"), oldSettings = GetFile(dir / "PORCHLIT.INI");
-    disk.FillInodes();
-    ExpectSavesRefused(dir, oldDocument, oldSettings);
-    const WriteResult result = WriteSettings(Edited(), dir / "PORCHLIT.INI");
-    EXPECT_EQ(result.Errno, ENOSPC) << result.Message();
-    disk.UnfillInodes();
-    EXPECT_TRUE(WriteSettings(Edited(), dir / "PORCHLIT.INI"));
 }
 
 TEST(FaultySaves, ReadOnlyFilesAreNeitherReplacedNorTruncated) {
