@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 
+#include "dialogs/prompts.h"
 #include "resources/commands.h"
 #include "resources/images.h"
 #include "resources/menus.h"
@@ -22,6 +23,7 @@
 #include "shell/file_drop.h"
 #include "shell/keyboard_state.h"
 #include "shell/window_layout.h"
+#include "shell/window_list.h"
 
 namespace porchlit {
 
@@ -240,8 +242,11 @@ void Frame::RefreshWindowList(QMenu* menu) {
         return;
     WindowList << menu->addSeparator();
     Child* active = MdiClient->ActiveChild();
-    for (int i = 0; i < children.size() && CM_FIRSTWINDOW + i <= CM_LASTWINDOW; ++i) {
-        Child* child = children[i];
+    constexpr int listed = CM_LASTWINDOW - CM_FIRSTWINDOW + 1; // nine
+    const qsizetype activeAt = children.indexOf(active);
+    for (int i = 0; i < children.size() && i < listed; ++i) {
+        // An active window beyond the first nine takes the ninth place.
+        Child* child = i == listed - 1 && activeAt >= listed ? active : children[i];
         QString title = child->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         // Owned by the frame like every item, so that highlighting one
@@ -257,6 +262,26 @@ void Frame::RefreshWindowList(QMenu* menu) {
         });
         WindowList << entry;
     }
+    if (children.size() > listed) {
+        auto* more = new QAction(QStringLiteral("&More Windows..."), this);
+        menu->addAction(more);
+        connect(more, &QAction::triggered, this, &Frame::MoreWindows);
+        WindowList << more;
+    }
+}
+
+void Frame::MoreWindows() {
+    const QList<Child*> children = MdiClient->Children();
+    QStringList captions;
+    for (Child* child : children)
+        captions << child->windowTitle();
+    WindowListDialog dialog(this, captions, static_cast<int>(children.indexOf(MdiClient->ActiveChild())));
+    if (Application.Ui().Exec(dialog) != QDialog::Accepted)
+        return;
+    const int chosen = dialog.Chosen();
+    // The list is the one shown: a window closed meanwhile is not chosen.
+    if (chosen >= 0 && chosen < children.size() && MdiClient->Children().contains(children[chosen]))
+        MdiClient->setActiveSubWindow(children[chosen]);
 }
 
 // ---- events ------------------------------------------------------------------------

@@ -36,7 +36,7 @@ public:
     QMenu* Popup(const QString& text) const; // by its text, as shown now
 
     QToolBar* ToolBar() const { return Tools; }
-    QString Hint() const; // the status bar's message now
+    QString Hint() const;               // the status bar's message now
     void ShowHint(const QString& text); // empty clears
 
     // Lock indicators as shown: "CAPS", "NUM", "SCRL", "OVR" or empty.
@@ -60,6 +60,8 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void RefreshWindowList(QMenu* menu);
+    // The tenth entry of the window list, with more than nine windows open.
+    void MoreWindows();
 
     App& Application;
     Client* MdiClient;

@@ -1,4 +1,5 @@
 // Document windows and the commands of the MDI area.
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -6,6 +7,7 @@
 #include "flyer/settings.h"
 #include "resources/commands.h"
 #include "shell/window_layout.h"
+#include "shell/window_list.h"
 #include "shell_fixture.h"
 
 namespace porchlit::test {
@@ -390,6 +392,52 @@ TEST_F(ClientTest, WindowMenuListsOpenDocumentsWithTheActiveOneChecked) {
     second->trigger();
     EXPECT_EQ(Active()->windowTitle(), "Document - 1");
     emit window->aboutToHide();
+}
+
+TEST_F(ClientTest, MoreWindowsReachesTheTenthAndLater) {
+    for (int i = 0; i < 11; ++i)
+        Do(CM_FILENEW);
+    QMenu* window = MainFrame().Popup("&Window");
+    ASSERT_NE(window, nullptr);
+    auto listed = [&] {
+        emit window->aboutToShow();
+        QStringList entries;
+        bool separator = false;
+        for (QAction* a : window->actions()) {
+            separator = separator || (a->isSeparator() && window->actions().indexOf(a) > 4);
+            if (separator && !a->isSeparator())
+                entries << QStringLiteral("%1%2").arg(a->text(), a->isChecked() ? "*" : "");
+        }
+        emit window->aboutToHide();
+        return entries;
+    };
+    // The active one, Document - 10, is beyond the first nine: it takes the ninth place.
+    EXPECT_EQ(listed(), (QStringList{"&1 Document - 0", "&2 Document - 1", "&3 Document - 2", "&4 Document - 3",
+                                     "&5 Document - 4", "&6 Document - 5", "&7 Document - 6", "&8 Document - 7",
+                                     "&9 Document - 10*", "&More Windows..."}));
+
+    QStringList offered;
+    Ui.On<WindowListDialog>([&](WindowListDialog& d) {
+        for (int i = 0; i < d.List()->count(); ++i)
+            offered << d.List()->item(i)->text();
+        EXPECT_EQ(d.Chosen(), 10) << "the active one selected";
+        d.List()->setCurrentRow(9);
+        d.accept();
+    });
+    emit window->aboutToShow();
+    window->actions().last()->trigger();
+    emit window->aboutToHide();
+    Settle();
+    EXPECT_EQ(offered.size(), 11);
+    EXPECT_EQ(offered.value(9), "Document - 9");
+    EXPECT_EQ(Active()->windowTitle(), "Document - 9");
+    EXPECT_EQ(Ui.Dialogs.back().Owner, &MainFrame());
+    EXPECT_EQ(listed().value(8), "&9 Document - 9*");
+
+    // Back among the first nine: the ninth place is the ninth window again.
+    MdiClient().setActiveSubWindow(MdiClient().Children()[2]);
+    EXPECT_EQ(listed().value(8), "&9 Document - 8");
+    EXPECT_EQ(listed().value(2), "&3 Document - 2*");
 }
 
 } // namespace
