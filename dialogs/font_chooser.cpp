@@ -21,6 +21,7 @@
 #include "dialogs/font_catalogue.h"
 #include "dialogs/message_box.h"
 #include "dialogs/prompts.h"
+#include "dialogs/record_edits.h"
 
 namespace porchlit {
 
@@ -71,6 +72,7 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     auto* grid = new QGridLayout(this);
 
     FaceName = new QLineEdit(this);
+    TakeTypingOnly(FaceName);
     Faces = new QListWidget(this);
     auto* faceLabel = new QLabel(QStringLiteral("&Font:"), this);
     faceLabel->setBuddy(FaceName);
@@ -80,6 +82,7 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     styleLabel->setBuddy(Styles);
 
     Size = new QLineEdit(this);
+    TakeTypingOnly(Size);
     Size->setValidator(new QIntValidator(0, 999, Size));
     Sizes = new QListWidget(this);
     auto* sizeLabel = new QLabel(QStringLiteral("&Size:"), this);

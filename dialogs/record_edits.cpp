@@ -60,8 +60,44 @@ private:
     mutable QString Accepted;
 };
 
+namespace {
+
+class TypingOnly final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        case QEvent::KeyPress: {
+            // A mnemonic's Alt+letter is a shortcut and never gets here.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+                !key->text().isEmpty() && key->text().at(0).isPrint()) {
+                QApplication::beep();
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void TakeTypingOnly(QWidget* edit) {
+    edit->setAcceptDrops(false);
+    edit->installEventFilter(new TypingOnly(edit));
+}
+
 RecordLineEdit::RecordLineEdit(QWidget* parent) : QLineEdit(parent), Validator(new RecordLineValidator(this)) {
     setValidator(Validator);
+    TakeTypingOnly(this);
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
 }
 
@@ -98,6 +134,7 @@ bool RecordLineEdit::Fits(const QString& text) const {
 
 RecordTextEdit::RecordTextEdit(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
+    TakeTypingOnly(this);
     setTabChangesFocus(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

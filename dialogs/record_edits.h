@@ -13,6 +13,11 @@ namespace porchlit {
 
 class RecordLineValidator;
 
+// A dialog field takes only what is typed: nothing dropped on it (a file
+// would come in as its file:// address), and no Alt with a letter that is
+// no mnemonic, which beeps and inserts nothing, as dialogs always have.
+void TakeTypingOnly(QWidget* edit);
+
 // A single-line edit over one text field of the record: no more characters
 // than the field holds, only characters Windows-1252 has, and, unless it
 // scrolls, no more text than its box shows.

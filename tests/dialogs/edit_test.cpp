@@ -1,12 +1,19 @@
 // The edit controls take exactly what the record can hold.
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBlock>
+#include <QUrl>
 
 #include "dialog_test_support.h"
 #include "dialogs/record_edits.h"
+
+#include <memory>
 
 namespace porchlit {
 namespace {
@@ -207,6 +214,83 @@ TEST(MultiLineEdit, TextLeftAloneComesBackByteForByte) {
     const FlyerRecord before = record;
     ASSERT_TRUE(RunDialog(DialogSpecialAd, record, [](TemplateDialog& d) { ClickOk(d); }));
     EXPECT_EQ(GroupBytes(record, SpecialGroup), GroupBytes(before, SpecialGroup));
+}
+
+// Every field of every editing dialog, and the font chooser's name and size.
+std::vector<QWidget*> Fields(QDialog& d) {
+    std::vector<QWidget*> fields;
+    for (QWidget* w : d.findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            if (!qobject_cast<QLineEdit*>(w) || !w->parentWidget() || !qobject_cast<QSpinBox*>(w->parentWidget()))
+                fields.push_back(w);
+    return fields;
+}
+
+QString FieldText(QWidget* w) {
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->text();
+    return static_cast<QTextEdit*>(w)->toPlainText();
+}
+
+// What a file dragged from the desktop carries: its address, also as text.
+QMimeData* FileDrag() {
+    auto* data = new QMimeData;
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/home/pat/house.PLT"));
+    data->setUrls({file});
+    data->setText(file.toString());
+    return data;
+}
+
+TEST(DialogFields, TakeNeitherDropsNorAltWithALetterThatIsNoMnemonic) {
+    int checked = 0;
+    auto check = [&](QDialog& d, const char* name) {
+        const std::vector<QWidget*> fields = Fields(d);
+        EXPECT_FALSE(fields.empty()) << name;
+        for (QWidget* field : fields) {
+            SCOPED_TRACE(testing::Message() << name << " " << field->objectName().toStdString());
+            if (!field->isVisible())
+                continue;
+            ++checked;
+            const QString before = FieldText(field);
+            // The drop target of a text edit is its viewport.
+            QWidget* target = qobject_cast<QTextEdit*>(field) ? static_cast<QTextEdit*>(field)->viewport() : field;
+            std::unique_ptr<QMimeData> data(FileDrag());
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_FALSE(enter.isAccepted());
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            EXPECT_EQ(FieldText(field), before) << "nothing dropped in";
+
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Z, Qt::AltModifier);
+            EXPECT_EQ(FieldText(field), before) << "Alt+Z types nothing";
+            QTest::keyClick(field, Qt::Key_1);
+            EXPECT_NE(FieldText(field), before) << "typing still types";
+        }
+    };
+    for (const int id : {300, 320, 400}) {
+        FlyerRecord record = AllShown();
+        RunDialog(id, record, [&](TemplateDialog& d) { check(d, d.windowTitle().toUtf8().constData()); });
+    }
+    // Special Ad's Help has no mnemonic: Alt+H is no shortcut there.
+    FlyerRecord record = AllShown();
+    RunDialog(320, record, [&](TemplateDialog& d) {
+        QWidget* ad = d.Control(IdSpecialAd);
+        const QString before = FieldText(ad);
+        ad->setFocus();
+        QTest::keyClick(ad, Qt::Key_H, Qt::AltModifier);
+        EXPECT_EQ(FieldText(ad), before);
+    });
+    ScriptedPrompts ui;
+    ui.On<FontChooserDialog>([&](FontChooserDialog& d) {
+        check(d, "font chooser");
+        EXPECT_GE(Fields(d).size(), 2u);
+    });
+    FontChoice choice;
+    choice.FaceName = "Arial";
+    ChooseFont(ui, nullptr, choice);
+    EXPECT_GT(checked, 20);
 }
 
 } // namespace
