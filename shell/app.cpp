@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
+#include <QTimer>
 
 #include "dialogs/prompts.h"
 #include "flyer/settings.h"
@@ -32,6 +33,8 @@ App::App(int argc, char** argv, AppOptions options)
 }
 
 App::~App() {
+    if (WatchAfterPaint)
+        qApp->removeEventFilter(this);
     // Document windows go before the objects they use.
     Main.reset();
     HelpWindow.reset();
@@ -65,12 +68,31 @@ void App::InitInstance(int showCommand) {
         break;
     }
     Main->setAcceptDrops(true);
-    if (!PrinterWatcher) {
-        PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
-        connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+    // The default printer is first asked for once the window has painted:
+    // a slow printer system (network printers) must not hold it back.
+    if (!PrinterWatcher && !WatchAfterPaint) {
+        WatchAfterPaint = true;
+        qApp->installEventFilter(this);
     }
     if (StartupFile)
         MdiClient->OpenDocument(&*StartupFile);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (WatchAfterPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == Main.get()) {
+        WatchAfterPaint = false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, &App::StartPrinterWatch);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void App::StartPrinterWatch() {
+    if (PrinterWatcher || !MdiClient)
+        return;
+    PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
+    connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
 }
 
 int App::Run() {

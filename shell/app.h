@@ -89,11 +89,17 @@ public:
     void DropFiles(const QStringList& paths, QPoint point, bool inClient);
     void OpenDroppedFiles(const FileDropList& drops);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void StartPrinterWatch();
+
     std::filesystem::path Settings;
     QString HelpPath;
     std::unique_ptr<Prompts> OwnPrompts;
     Prompts* PromptsUsed;
+    bool WatchAfterPaint = false;
     std::unique_ptr<Frame> Main;
     std::unique_ptr<HelpViewer> HelpWindow;
 };

@@ -12,6 +12,7 @@
 #include "resources/commands.h"
 #include "shell/about_dialog.h"
 #include "shell/help_viewer.h"
+#include "shell/printer_check.h"
 #include "shell_fixture.h"
 
 namespace porchlit::test {
@@ -115,6 +116,22 @@ TEST_F(AppTest, HelpViewerShowsContextTopicsAndFailsWhenItCannot) {
     for (unsigned command : {HELP_CONTEXT, HELP_INDEX, HELP_HELPONHELP, HELP_PARTIALKEY})
         EXPECT_FALSE(missing.Request(command, 1)) << command;
     EXPECT_FALSE(missing.isVisible());
+}
+
+TEST_F(AppTest, TheDefaultPrinterIsAskedForOnlyAfterTheFirstPaint) {
+    Program.reset();
+    AppOptions options;
+    options.SettingsFile = Settings();
+    options.Ui = &Ui;
+    char name[] = "porchlit";
+    char* argv[] = {name, nullptr};
+    App app(1, argv, options);
+    app.InitMainWindow();
+    app.InitInstance();
+    EXPECT_EQ(app.PrinterWatcher, nullptr) << "not before the window has painted";
+    app.MainWindow()->repaint();
+    Settle();
+    EXPECT_NE(app.PrinterWatcher, nullptr);
 }
 
 TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {
