@@ -8,10 +8,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace porchlit {
 namespace {
@@ -92,28 +95,74 @@ pid_t TemporaryOf(std::string_view entry, const std::string& name) {
     return ec == std::errc{} && end != numbers.data() && pid > 0 ? pid : 0;
 }
 
+// The names in a folder that look like temporaries of ours, read at most
+// once a minute by a process: a batch of many files into one folder must
+// not read the whole folder once for each file.
+class TemporaryNames {
+public:
+    // Calls remove(dirfd, name) for each listed name until it returns true
+    // for one to drop from the list.
+    template <typename Remove> void Visit(const fs::path& dir, Remove&& remove) {
+        std::lock_guard<std::mutex> hold(Lock);
+        Folder& folder = Folders[dir.string()];
+        const std::time_t now = std::time(nullptr);
+        if (folder.ReadAt == 0 || now - folder.ReadAt > RescanAfter) {
+            folder.ReadAt = now;
+            folder.Names = Read(dir);
+        }
+        if (folder.Names.empty())
+            return;
+        const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0)
+            return;
+        std::erase_if(folder.Names, [&](const std::string& name) { return remove(dfd, name); });
+        ::close(dfd);
+    }
+
+private:
+    static constexpr std::time_t RescanAfter = 60;
+    struct Folder {
+        std::time_t ReadAt = 0;
+        std::vector<std::string> Names;
+    };
+
+    static std::vector<std::string> Read(const fs::path& dir) {
+        std::vector<std::string> names;
+        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (d == nullptr)
+            return names;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view name = e->d_name;
+            if (name.size() > 5 && name[0] == '.' && name.ends_with(".tmp"))
+                names.emplace_back(name);
+        }
+        ::closedir(d);
+        return names;
+    }
+
+    std::mutex Lock;
+    std::unordered_map<std::string, Folder> Folders;
+};
+
 // Removes what earlier saves of this target left behind when they were
 // killed: temporaries of this target only, whose writer is gone or which
 // are old. This process's own are left alone.
 void RemoveStaleTemporaries(const fs::path& target) {
-    const fs::path dir = target.parent_path();
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr)
-        return;
+    static TemporaryNames names;
     const std::string name = target.filename().string();
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* e = ::readdir(d)) {
-        const pid_t pid = TemporaryOf(e->d_name, name);
+    names.Visit(target.parent_path(), [&](int dfd, const std::string& entry) {
+        const pid_t pid = TemporaryOf(entry, name);
         if (pid == 0 || pid == ::getpid())
-            continue;
+            return false;
         struct stat st {};
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
+        if (::fstatat(dfd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return true; // gone meanwhile
+        if (!S_ISREG(st.st_mode))
+            return false;
         const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
-        if (gone || now - st.st_mtime > StaleAge)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
+        const bool stale = gone || std::time(nullptr) - st.st_mtime > StaleAge;
+        return stale && ::unlinkat(dfd, entry.c_str(), 0) == 0;
+    });
 }
 
 // Creates a new file with a name no one else uses, beside the target.

@@ -25,7 +25,8 @@ public:
 // written without a name where the file system allows (O_TMPFILE) and named
 // just before the rename, so a killed save leaves nothing behind; a named
 // temporary that a killed save did leave is removed by the next save of the
-// same file once its writer is gone or it is an hour old.
+// same file once its writer is gone or it is an hour old (a process reads a
+// folder for such names at most once a minute).
 // A symbolic link is followed, so the link stays and its target is replaced.
 // Only a regular file is replaced: anything else (FIFO, socket, device,
 // directory) is refused as "not a regular file" and never opened. An
