@@ -273,6 +273,18 @@ TEST(DialogFields, TakeNeitherDropsNorAltWithALetterThatIsNoMnemonic) {
         FlyerRecord record = AllShown();
         RunDialog(id, record, [&](TemplateDialog& d) { check(d, d.windowTitle().toUtf8().constData()); });
     }
+    // A mnemonic still leads to its field, typing nothing.
+    {
+        FlyerRecord record = AllShown();
+        RunDialog(300, record, [&](TemplateDialog& d) {
+            const QString location = FieldText(d.Control(IdLocation)), price = FieldText(d.Control(IdPrice));
+            d.Control(IdPrice)->setFocus();
+            QTest::keyClick(d.Control(IdPrice), Qt::Key_L, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), d.Control(IdLocation));
+            EXPECT_EQ(FieldText(d.Control(IdLocation)), location);
+            EXPECT_EQ(FieldText(d.Control(IdPrice)), price);
+        });
+    }
     // Special Ad's Help has no mnemonic: Alt+H is no shortcut there.
     FlyerRecord record = AllShown();
     RunDialog(320, record, [&](TemplateDialog& d) {
