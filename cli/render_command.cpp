@@ -105,7 +105,13 @@ int RunRender(const RenderOptions& options) {
             QString suffix = options.DirFormat == PageFormat::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
             QString out = QDir(options.OutputDir).filePath(flyer.OutName + suffix);
             QString key = QFileInfo(out).absoluteFilePath();
-            if (rendered.contains(key)) {
+            if (QFileInfo(out).isSymLink()) {
+                // A link in the folder could carry a flyer anywhere; the
+                // folder is the one place --output-dir writes.
+                Complain(flyer.Label.toString(),
+                         "Not rendered: " + out.toLocal8Bit().toStdString() + " is a symbolic link");
+                exitCode = 1;
+            } else if (rendered.contains(key)) {
                 Complain(flyer.Label.toString(),
                          "Not rendered: another flyer of this run already went to " + out.toLocal8Bit().toStdString());
                 exitCode = 1;

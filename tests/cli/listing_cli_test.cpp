@@ -137,6 +137,21 @@ TEST_F(ListingCli, NamesNeverLeaveTheOutputDirectory) {
     EXPECT_TRUE(QDir(Path("out/sub")).isEmpty());
 }
 
+TEST_F(ListingCli, ALinkInTheOutputDirectoryIsNotFollowed) {
+    QDir().mkpath(Path("out"));
+    WriteFile("elsewhere.pdf", "keep");
+    ASSERT_TRUE(QFile::link(Path("elsewhere.pdf"), Path("out/away.pdf")));
+    WriteFile("sheet.csv", "Name\naway\nok\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--output-dir", "out"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.startsWith("sheet.csv:2: Not rendered: ")) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.endsWith("away.pdf is a symbolic link\n")) << r.Err.toStdString();
+    QFile kept(Path("elsewhere.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+    EXPECT_TRUE(QFileInfo::exists(Path("out/ok.pdf")));
+}
+
 TEST_F(ListingCli, AHeaderThatCannotBeUsedWritesNothing) {
     WriteFile("sheet.csv", "Location,Colour\nElm,red\n");
     for (const QStringList& output : {QStringList{"--output-dir", "out"}, QStringList{"--combine", "all.pdf"}}) {
