@@ -35,6 +35,7 @@ public:
     std::vector<MessageBoxCall> Boxes;
     std::deque<int> Answers;
     std::function<void(const MessageBoxCall&)> OnBox;
+    std::function<void(QMessageBox&)> OnBoxShown; // sees the real box, built
     std::vector<DialogRun> Dialogs;
     QStringList ForeignBoxes;
     QMessageBox::StandardButton ForeignAnswer = QMessageBox::No;
@@ -57,10 +58,12 @@ public:
         return n;
     }
 
-    int MessageBox(const MessageBoxCall& call, QMessageBox&) override {
+    int MessageBox(const MessageBoxCall& call, QMessageBox& box) override {
         Boxes.push_back(call);
         if (OnBox)
             OnBox(call);
+        if (OnBoxShown)
+            OnBoxShown(box);
         if (Answers.empty())
             return IDYES;
         const int answer = Answers.front();
