@@ -26,8 +26,10 @@ void Client::CmFileOwner() {
     for (Child* child : Children())
         child->View()->Invalidate();
     if (!WriteOwner(owner, SettingsFile()))
-        MessageBox(Ui(), this, QStringLiteral("Cannot write the settings file!"),
-                   QFile::decodeName(SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(
+            Ui(), this,
+            QString::fromUtf8(CannotWriteSettingsText.data(), static_cast<qsizetype>(CannotWriteSettingsText.size())),
+            QFile::decodeName(SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace porchlit
