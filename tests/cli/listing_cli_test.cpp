@@ -112,6 +112,25 @@ TEST_F(ListingCli, WithoutABaseRowsStartFromTheSettings) {
     EXPECT_EQ(record["Price"].toString(), "2000");
 }
 
+// Every row is typed over the base: without a whole base there is no row to
+// make, and the run fails.
+TEST_F(ListingCli, ABaseThatCannotBeReadStopsTheRun) {
+    WriteFile("sheet.csv", "Name,Location\nelm,Elm Street\n");
+    WriteFile("short.plt", QByteArray(RecordSize - 1, '\0'));
+    const std::pair<QString, QString> cases[] = {
+        {"missing.plt", "missing.plt: Cannot open file!\n"},
+        {"short.plt", "short.plt: Is not an Porchlit file, wrong size!\n"},
+    };
+    for (const auto& [base, told] : cases) {
+        SCOPED_TRACE(base.toStdString());
+        Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--output-dir", "out", "--dump", base});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(QString::fromLocal8Bit(r.Err), told);
+        EXPECT_TRUE(r.Out.isEmpty());
+        EXPECT_FALSE(QFile::exists(Path("out/elm.pdf")));
+    }
+}
+
 TEST_F(ListingCli, BadRowsAreReportedAndSkippedTheOthersDone) {
     WriteFile("listings.csv", "Location,Price\n"
                               "Elm,1\n"

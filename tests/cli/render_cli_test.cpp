@@ -121,6 +121,8 @@ TEST_F(RenderCli, UsageErrorsExitWithTwoAndTheUsage) {
     const QStringList cases[] = {
         {"--bogus"},
         {"-o", "flyer.txt"},
+        {"--dpi", QString::number(MinDpi - 1)},
+        {"--dpi", QString::number(MaxDpi + 1)},
         {"--dpi", "0"},
         {"--dpi", "many"},
         {"--format", "png"},

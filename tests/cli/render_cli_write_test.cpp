@@ -40,6 +40,14 @@ QByteArray Told(const QString& file, int error) {
     return (file + ": " + std::strerror(error) + "\n").toLocal8Bit();
 }
 
+// In the child: the disk takes no more than 100 bytes of any file, and every
+// output is larger.
+void TinyFileLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 TEST_F(RenderCli, EachOutputThatCannotBeWrittenIsToldAlone) {
     for (const Output& o : Outputs) {
         SCOPED_TRACE(o.What);
@@ -49,12 +57,7 @@ TEST_F(RenderCli, EachOutputThatCannotBeWrittenIsToldAlone) {
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(missing, ENOENT));
 
-        // The disk takes no more than 100 bytes of any file: every output is larger.
-        r = Run(WithFile(o, o.File), [] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{100, 100};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        r = Run(WithFile(o, o.File), TinyFileLimit);
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(o.File, EFBIG));
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{}) << "left behind";
@@ -90,6 +93,30 @@ TEST_F(RenderCli, OutputsOntoWhatIsNoRegularFileAreRefused) {
     EXPECT_EQ(r.Err, "out/a.pdf: not a regular file\n");
     EXPECT_TRUE(QFileInfo(Path("out/a.pdf")).isDir());
     EXPECT_GT(QFileInfo(Path("out/b.pdf")).size(), 0);
+}
+
+// The combined PDF goes through the same writer as every other output, and
+// its failures count the same.
+TEST_F(RenderCli, ACombinedPdfThatCannotBeWrittenIsTold) {
+    WriteDocumentFile("a.plt");
+    const QStringList run{"--ini", "none.ini", "a.plt", "--combine"};
+    const QString missing = "no/such/dir/all.pdf";
+    Result r = Run(run + QStringList{missing});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, Told(missing, ENOENT));
+
+    r = Run(run + QStringList{"all.pdf"}, TinyFileLimit);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, Told("all.pdf", EFBIG));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.plt"}) << "left behind";
+
+    ASSERT_EQ(::mkfifo(Path("all.pdf").toLocal8Bit().constData(), 0666), 0);
+    r = Run(run + QStringList{"all.pdf"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "all.pdf: not a regular file\n");
+    struct stat st {};
+    EXPECT_EQ(::lstat(Path("all.pdf").toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
