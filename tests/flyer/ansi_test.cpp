@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 #include "flyer/ansi.h"
@@ -26,6 +28,30 @@ TEST(Ansi, KnownCharacters) {
     for (const auto& [byte, cp] : cases)
         EXPECT_EQ(AnsiToCodePoint(byte), cp) << int(byte);
     EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80"), "caf\u00E9 \u20AC");
+}
+
+// The C library's own table of the code page, an independent source: every
+// byte it defines stands for the same character here (the five bytes it
+// leaves undefined stand for themselves, as KnownCharacters shows).
+TEST(Ansi, EveryByteIsTheCharacterTheCLibraryReads) {
+    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1252");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int defined = 0;
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char32_t out = 0;
+        char* from = &in;
+        char* to = reinterpret_cast<char*>(&out);
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
+            continue;
+        ++defined;
+        EXPECT_EQ(AnsiToCodePoint(static_cast<std::uint8_t>(b)), out) << b;
+        EXPECT_EQ(CodePointToAnsi(out), b) << b;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(defined, 256 - 5) << "the C library's table is not the one expected";
 }
 
 TEST(Ansi, WhatCannotBeHeldIsReported) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
 
 namespace porchlit {
@@ -45,6 +47,30 @@ TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     const OwnerValues back = ReadOwnerValues(dir / "PORCHLIT.INI");
     EXPECT_EQ(back.Name, FirstCharacters(name, 63));
     EXPECT_EQ(back.Company, std::string(127, 'c'));
+}
+
+// The C library's table of the code page, an independent source: each byte
+// it defines is what the installer stores for that character, and reads back.
+TEST(OwnerIni, EveryCharacterOfTheCodePageIsItsByte) {
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int defined = 0;
+    for (int b = 0x20; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* from = &in;
+        char* to = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
+            continue; // one of the five bytes the code page leaves undefined
+        ++defined;
+        const std::string utf8(out, to);
+        EXPECT_EQ(Utf8ToAnsi(utf8), std::string(1, in)) << b;
+        EXPECT_EQ(AnsiToUtf8(std::string(1, in)), utf8) << b;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(defined, 256 - 0x20 - 5) << "the C library's table is not the one expected";
 }
 
 // Only the first [Owner] counts, as the program reads it; a key missing from
