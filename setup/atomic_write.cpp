@@ -76,6 +76,11 @@ int CreateExclusiveTemporary(const fs::path& target, mode_t mode, fs::path& temp
 bool CommitTemporary(int fd, const fs::path& temporary, const fs::path& target) {
     bool ok = ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    struct stat old {};
+    if (ok && ::lstat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        ok = false; // a directory, FIFO or device is not ours to replace
+        errno = EEXIST;
+    }
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         const int error = errno;

@@ -231,6 +231,25 @@ TEST(Szdd, MissingSourceOrUncreatableDestinationFails) {
     EXPECT_FALSE(fs::exists(dir / "DEST"));
 }
 
+// A destination that is no regular file is left as it is: the expansion
+// neither blocks on a FIFO nor renames over it, a device or a folder.
+TEST(Szdd, DestinationsThatAreNoRegularFileAreLeftAlone) {
+    TempDir dir;
+    WriteFile(dir / "PORCHLIT.EX_", CompressSzdd(Bytes(Noise(5000, 5)), 'E'));
+    WriteFile(dir / "PLAIN", "plain");
+    ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
+    fs::create_directory(dir / "FOLDER");
+    for (const char* name : {"FIFO", "FOLDER"}) {
+        for (const char* source : {"PORCHLIT.EX_", "PLAIN"}) {
+            SCOPED_TRACE(std::string(source) + " onto " + name);
+            const auto before = fs::symlink_status(dir / name).type();
+            EXPECT_FALSE(ExpandFile(dir / source, dir / name));
+            EXPECT_EQ(fs::symlink_status(dir / name).type(), before);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 4); // nothing left beside
+}
+
 TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
     TempDir dir;
