@@ -177,6 +177,11 @@ TEST_F(RenderCli, RendersOneFlyerWithTheBankerFromOptionsOrSettings) {
     QString text = PdfText(Path("f.pdf"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("For more information, contact Ini Name at Crédit \u20AC Co.")))
         << text.toStdString();
+    // Each option stands alone over the settings file's value.
+    r = Run({"--ini", "owner.ini", "--owner-name", "Opt Name", "-o", "g.pdf"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    text = PdfText(Path("g.pdf"));
+    EXPECT_TRUE(text.contains("For more information, contact Opt Name at Ini Co.")) << text.toStdString();
 
     r = Run({"--ini", "none.ini", "-o", "f.PNG", "--dpi", "100"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();

@@ -27,6 +27,9 @@ TEST(Profile, LookupRules) {
                              "Tab=\tx\t\n"
                              "[fonts]\r\n"
                              "Later=only in the second Fonts section\r\n"
+                             "[ABCDEFGHIJKLMNOPQRSTUVWXYZ]\r\n"
+                             "abcdefghijklmnopqrstuvwxyz=every letter\r\n"
+                             "@[\\]^_=not letters\r\n"
                              "[Last]\r\n"
                              "End=no line end";
     const IniFile ini(text);
@@ -58,6 +61,10 @@ TEST(Profile, LookupRules) {
         {"Fonts", "Title", "d", 1, ""},
         {"Fonts", "Title", "d", 0, ""},
         {"Nope", "x", "default", 4, "def"},
+        // Case folds A to Z and nothing else: '@' and '[' to '_' sit beside the letters.
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "d", 256, "every letter"},
+        {"abcdefghijklmnopqrstuvwxyz", "@[\\]^_", "d", 256, "not letters"},
+        {"abcdefghijklmnopqrstuvwxyz", "`{|}~\x7F", "d", 256, "d"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.GetString(c.Section, c.Key, c.Default, c.Size), c.Want) << c.Section << "/" << c.Key;

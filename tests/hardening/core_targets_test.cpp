@@ -163,8 +163,9 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
 
     // What the next save must leave alone, and one more it must clear.
     const std::string deadPid = std::to_string(dead);
-    const char* kept[] = {".other.plt.DEAD-0-1.tmp", ".doc.plt.1-0-1.tmp", ".doc.plt.DEAD-0-x.tmp",
-                          "doc.plt.DEAD-0-1.tmp", ".doc.plt.DEAD-0-1.tmp.old"};
+    const char* kept[] = {".other.plt.DEAD-0-1.tmp", ".doc.plt.1-0-1.tmp",        ".doc.plt.DEAD-0-x.tmp",
+                          "doc.plt.DEAD-0-1.tmp",    ".doc.plt.DEAD-0-1.tmp.old", ".doc.plt.DEAD-0.tmp",
+                          ".doc.plt.DEAD-0-1-2.tmp"};
     std::vector<fs::path> keptPaths;
     for (std::string name : kept) {
         if (const std::size_t at = name.find("DEAD"); at != std::string::npos)
