@@ -394,6 +394,27 @@ TEST_F(ClientTest, WindowMenuListsOpenDocumentsWithTheActiveOneChecked) {
     emit window->aboutToHide();
 }
 
+TEST_F(ClientTest, MoreWindowsIsOfferedOnlyPastTheNinthWindow) {
+    // The list has a command for each of nine windows; the tenth window
+    // brings the entry that reaches it.
+    constexpr int listed = CM_LASTWINDOW - CM_FIRSTWINDOW + 1;
+    for (int count = 1; count <= listed + 1; ++count) {
+        Do(CM_FILENEW);
+        QMenu* window = MainFrame().Popup("&Window");
+        ASSERT_NE(window, nullptr);
+        emit window->aboutToShow();
+        int entries = 0;
+        bool more = false;
+        for (QAction* a : window->actions()) {
+            entries += IsWindowListCommand(a->data().toInt()) ? 1 : 0;
+            more = more || a->text() == "&More Windows...";
+        }
+        emit window->aboutToHide();
+        EXPECT_EQ(entries, std::min(count, listed)) << count << " windows";
+        EXPECT_EQ(more, count > listed) << count << " windows";
+    }
+}
+
 TEST_F(ClientTest, MoreWindowsReachesTheTenthAndLater) {
     for (int i = 0; i < 11; ++i)
         Do(CM_FILENEW);

@@ -2,6 +2,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "dialogs/owner_dialog.h"
 #include "dialogs/record_edits.h"
 #include "flyer/settings.h"
@@ -104,11 +106,26 @@ TEST_F(OwnerCommand, CancelChangesNothing) {
     WriteSettingsText(Before);
     Start({});
     Do(CM_FILENEW);
+    const std::vector<int> before = Renders();
+    struct stat was {};
+    ASSERT_EQ(::stat(Settings().c_str(), &was), 0);
     Answer("Someone Else", "Another Company", false);
     Do(CM_FILEOWNER);
     EXPECT_EQ(MdiClient().OwnerName, "Old Name");
     EXPECT_EQ(MdiClient().OwnerCompany, "Old Company");
     EXPECT_EQ(ReadBytes(Settings()), Before);
+    // Not even the same bytes written again: a save replaces the file.
+    struct stat now {};
+    ASSERT_EQ(::stat(Settings().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(Renders(), before);
+
+    // Where the file cannot be written, Cancel has nothing to tell.
+    fs::remove(Settings());
+    fs::create_directory(Settings());
+    Answer("Someone Else", "Another Company", false);
+    Do(CM_FILEOWNER);
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(OwnerCommand, FieldsTakeWhatTheLineCanHold) {

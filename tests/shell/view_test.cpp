@@ -220,6 +220,25 @@ TEST_F(ViewTest, NoViewIsLeftScrolledIntoNothing) {
     EXPECT_EQ(tall->View()->ScrollPosition(), 10);
 }
 
+TEST_F(ViewTest, AClampedViewStopsWhereThePageStillReachesItsBottom) {
+    // A page a few positions taller than its view, scrolled to the end: it
+    // comes back just so far that its bottom edge still reaches the view's
+    // bottom, and one position more would leave grey there.
+    Do(CM_VIEWPAGEWIDTH);
+    for (const QSize size : {QSize(600, 500), QSize(520, 470), QSize(640, 610)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        View->SetScroll(PLWindow::PageWidthRange, PLWindow::PageWidthRange);
+        Active()->resize(size);
+        Settle();
+        const int height = View->viewport()->height();
+        const int spare = PageToWindow({0, 0, PageWidth, PageHeight}, View->CurrentScale(), 0).Bottom - height;
+        ASSERT_GT(spare, 0);
+        ASSERT_LT(spare, PLWindow::ScrollUnit * PLWindow::PageWidthRange) << "a size the clamp has to move";
+        EXPECT_GE(PageBottom(*View), height);
+        EXPECT_LT(PageBottom(*View) - PLWindow::ScrollUnit, height);
+    }
+}
+
 TEST_F(ViewTest, HomeAndEndScrollToTheEnds) {
     Do(CM_VIEWPAGEWIDTH);
     View->setFocus();
