@@ -143,6 +143,12 @@ TEST_F(ListingCli, BadRowsAreReportedAndSkippedTheOthersDone) {
                      "listings.csv:4: the row has 1 cells, the header 2\n");
     // No Name column: SHEET-ROW.
     EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"listings-2.pdf", "listings-5.pdf"}));
+
+    // Only the last suffix of the sheet's name goes.
+    WriteFile("june.2026.csv", "Location\nElm\n");
+    r = Run({"--ini", "none.ini", "--data", "june.2026.csv", "--output-dir", "june"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(QDir(Path("june")).entryList(QDir::Files), (QStringList{"june.2026-2.pdf"}));
 }
 
 TEST_F(ListingCli, NamesNeverLeaveTheOutputDirectory) {

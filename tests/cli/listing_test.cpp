@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, "", "Location", "Caf\xE9 \x97 Row"}}},
         SheetCase{"MoneyKeptAsTyped", "Price\n\"$250,000\"\n", "", {{2, "", "Price", "$250,000"}}},
         SheetCase{"FlagsTakeZeroAndOne", "IncludeFHA,IncludeTitle\n0,1\n", "", {{2, "", "IncludeFHA", "0"}}},
+        SheetCase{"FlagsWithBlanksAround",
+                  "IncludeFHA,IncludeTitle\n 1 ,0\n\t0\t,1\n",
+                  "",
+                  {{2, "", "IncludeFHA", "1"}, {3, "", "IncludeFHA", "0"}}},
         SheetCase{"FullFieldFits", "Price\n123456789012345\n", "", {{2, "", "Price", "123456789012345"}}},
         // Bad rows: reported, the others still read.
         SheetCase{"TooFewAndTooManyCells",

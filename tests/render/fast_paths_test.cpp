@@ -116,5 +116,20 @@ TEST_F(FastPaths, PngHasThePixelsOfTheColourPainting) {
     }
 }
 
+// Grey is three equal channels in every section: a grey with any one
+// channel of any one section moved is colour, and is painted as colour.
+TEST(GreyFlyers, EveryChannelOfEverySectionCounts) {
+    EXPECT_TRUE(ColoursAreGrey(BuiltinDefaults()));
+    for (int slot = 0; slot < FontSlotCount; ++slot) {
+        FlyerRecord record = BuiltinDefaults();
+        record.Fonts[slot].Color = 0x404040;
+        EXPECT_TRUE(ColoursAreGrey(record)) << slot;
+        for (const int shift : {0, 8, 16}) {
+            record.Fonts[slot].Color = 0x404040 ^ (0x20u << shift);
+            EXPECT_FALSE(ColoursAreGrey(record)) << "section " << slot << ", channel at bit " << shift;
+        }
+    }
+}
+
 } // namespace
 } // namespace porchlit
