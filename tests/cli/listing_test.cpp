@@ -126,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {{2, "Price is too long: at most 15 characters"}}},
         SheetCase{"CharacterWindows1252CannotHold", "Location\n\xE5\x8C\x97\n", "", {{2, "U+5317"}}},
+        // A replacement character typed as such is a character, not broken text.
+        SheetCase{"ReplacementCharacterAsTyped", "Location\n\xEF\xBF\xBD\n", "", {{2, "U+FFFD cannot be printed"}}},
         SheetCase{"NotUtf8", "Location\nCaf\xE9\n", "", {{2, "not UTF-8"}}},
+        SheetCase{"NulInAText", std::string("Location,Price\na\0b,1\n", 21), "", {{2, "Location holds a NUL"}}},
         SheetCase{"FlagNotZeroOrOne",
                   "IncludeFHA\nyes\n2\n1\n",
                   "",
@@ -140,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {{2, "holds a /"}, {3, "holds a /"}, {4, "cannot be"}, {5, "cannot be"}, {6, "", "", "", "..."}}},
         SheetCase{"NameWithNul", std::string("Name\na\0b\n", 9), "", {{2, "NUL"}}},
+        SheetCase{"NameNotUtf8", "Name\nCaf\xE9\n", "", {{2, "Name is not UTF-8"}}},
+        // A bad row's name is not taken.
+        SheetCase{"NameOfABadRowIsFree",
+                  "Name,Price\nelm,1234567890123456\nelm,1\n",
+                  "",
+                  {{2, "too long"}, {3, "", "Price", "1", "elm"}}},
         SheetCase{"NameClashes",
                   "Name,Price\nelm,1\noak,2\nelm,3\n elm ,4\nElm,5\n",
                   "",

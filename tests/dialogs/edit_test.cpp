@@ -294,6 +294,20 @@ TEST(DialogFields, TakeNeitherDropsNorAltWithALetterThatIsNoMnemonic) {
         QTest::keyClick(ad, Qt::Key_H, Qt::AltModifier);
         EXPECT_EQ(FieldText(ad), before);
     });
+    // AltGr comes as Ctrl+Alt with the character it makes: that is typing.
+    for (const auto& [id, field] : {std::pair{320, int(IdSpecialAd)}, std::pair{300, int(IdLocation)}}) {
+        FlyerRecord shown = AllShown();
+        RunDialog(id, shown, [&](TemplateDialog& d) {
+            QWidget* edit = d.Control(field);
+            const QString before = FieldText(edit);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End); // nothing selected
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_E, QString(QChar(0x20AC)),
+                                Qt::ControlModifier | Qt::AltModifier);
+            EXPECT_EQ(FieldText(edit).size(), before.size() + 1) << id;
+            EXPECT_TRUE(FieldText(edit).contains(QChar(0x20AC))) << id;
+        });
+    }
     ScriptedPrompts ui;
     ui.On<FontChooserDialog>([&](FontChooserDialog& d) {
         check(d, "font chooser");

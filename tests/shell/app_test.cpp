@@ -1,8 +1,10 @@
 // The application: help, About, hints, the tool bar and the end of a run.
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -13,6 +15,7 @@
 #include "shell/about_dialog.h"
 #include "shell/help_viewer.h"
 #include "shell/printer_check.h"
+#include "shell/window_layout.h"
 #include "shell_fixture.h"
 
 namespace porchlit::test {
@@ -132,6 +135,18 @@ TEST_F(AppTest, TheDefaultPrinterIsAskedForOnlyAfterTheFirstPaint) {
     app.MainWindow()->repaint();
     Settle();
     EXPECT_NE(app.PrinterWatcher, nullptr);
+}
+
+TEST_F(AppTest, TheFrameStartsAtItsStartSizeInTheMiddleOfTheScreen) {
+    Start({}, true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    const QRect frame = MainFrame().geometry();
+    EXPECT_EQ(frame.size(), FrameStartSize(available.size()));
+    // As much room at one side as at the other; a pixel apart when the room is odd.
+    EXPECT_LE(std::abs((frame.left() - available.left()) - (available.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - available.top()) - (available.bottom() - frame.bottom())), 1);
 }
 
 TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {

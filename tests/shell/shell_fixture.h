@@ -64,7 +64,9 @@ protected:
 
     void SetUp() override { Start({}); }
 
-    void Start(std::vector<std::string> arguments) {
+    // startSize: the frame keeps the size it chose from the screen; else it
+    // gets one size on every machine.
+    void Start(std::vector<std::string> arguments, bool startSize = false) {
         ASSERT_TRUE(Dir.isValid());
         Program.reset();
         Arguments = {"porchlit"};
@@ -80,7 +82,8 @@ protected:
         options.Ui = &Ui;
         Program = std::make_unique<App>(static_cast<int>(Arguments.size()), Argv.data(), options);
         Program->InitMainWindow();
-        Program->MainWindow()->resize(1000, 760);
+        if (!startSize)
+            Program->MainWindow()->resize(1000, 760);
         Program->InitInstance();
         Settle();
     }
