@@ -116,6 +116,19 @@ TEST_F(FastPaths, PngHasThePixelsOfTheColourPainting) {
     }
 }
 
+// A coloured section that is hidden paints nothing: the flyer's PNG is a
+// grey one, the same pixels in a third of the data.
+TEST_F(FastPaths, APngWhoseOnlyColourIsHiddenIsGrey) {
+    FlyerRecord record = BuiltinDefaults();
+    record.Fonts[SlotDisclaimer].Color = 0x0000FF;
+    record.IncludeDisclaimer = 0;
+    ASSERT_FALSE(ColoursAreGrey(record));
+    ASSERT_TRUE(ExportPng(Path("hidden.png"), 100, record, Owner));
+    QImage written(Path("hidden.png"), "PNG");
+    EXPECT_EQ(written.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), RenderImage(record, Owner, 100));
+}
+
 // Grey is three equal channels in every section: a grey with any one
 // channel of any one section moved is colour, and is painted as colour.
 TEST(GreyFlyers, EveryChannelOfEverySectionCounts) {

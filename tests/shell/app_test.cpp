@@ -149,6 +149,21 @@ TEST_F(AppTest, TheFrameStartsAtItsStartSizeInTheMiddleOfTheScreen) {
     EXPECT_LE(std::abs((frame.top() - available.top()) - (available.bottom() - frame.bottom())), 1);
 }
 
+TEST_F(AppTest, AnAmpersandInACaptionIsListedAsItself) {
+    Do(CM_FILENEW);
+    MdiClient().ActiveChild()->setWindowTitle(QStringLiteral("Smith & Sons.plt"));
+    QMenu* window = MainFrame().Popup(QStringLiteral("&Window"));
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    QStringList entries;
+    for (QAction* a : window->actions())
+        if (a->data().toInt() == CM_FIRSTWINDOW)
+            entries << a->text();
+    emit window->aboutToHide();
+    // "&&" shows one ampersand; a lone one would underline the space after it.
+    EXPECT_EQ(entries, QStringList{QStringLiteral("&1 Smith && Sons.plt")});
+}
+
 TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {
     bool okCloses = false;
     Ui.On<AboutDialog>([&](AboutDialog& about) {
