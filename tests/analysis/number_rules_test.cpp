@@ -6,57 +6,14 @@
 
 #include "analysis/loan_analysis.h"
 
-// The number rules every figure of the table goes through: reading typed
-// numbers, the conventional rate, money as shown, and the FHA tables.
+// The number rules of the table: money as shown and the FHA tables.
+// Reading typed numbers and the conventional rate are the record's own,
+// tested with it.
 
 namespace porchlit {
 namespace {
 
 // ---- the shared number rules ----------------------------------------------
-
-TEST(TextToNumber, ReadsTypedNumbers) {
-    const struct {
-        std::string Text;
-        double Value;
-    } cases[] = {
-        {"$100,000", 100000},
-        {"1,250,000.00", 1250000},
-        {"7.0%", 7},
-        {"1.2.3", 1.2},
-        {"-5", 5},
-        {"1e5", 15},
-        {".5", 0.5},
-        {"", 0},
-        {".", 0},
-        {"..5", 0},
-        {"abc", 0},
-        {"$100,000.00", 100000},
-        {"1\xA0"
-         "2\xB7"
-         "5",
-         125}, // bytes of 128 and more are dropped like any other character
-        {"  0.64 ", 0.64},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TextToNumber(c.Text), c.Value) << '"' << c.Text << '"';
-}
-
-TEST(GetConventionalRate, PicksTheFieldAndScalesIt) {
-    FlyerRecord r = BuiltinDefaults();
-    SetText(r.FrontEndRatio3, "25.5");
-    SetText(r.MortgageInsurance2, "");
-    const struct {
-        int Kind, Level;
-        double Value;
-    } cases[] = {
-        {0, 0, 5.0 * 0.01},  {0, 1, 10.0 * 0.01},   {0, 2, 20.0 * 0.01},
-        {0, 9, 20.0 * 0.01}, {1, 0, 0.64 * 0.01},   {1, 1, 0},
-        {1, 2, 0},           {2, 0, 29 * 0.01},     {2, 7, 25.5 * 0.01},
-        {5, 1, 27 * 0.01},   {-1, -1, 25.5 * 0.01},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Value) << "kind " << c.Kind << " level " << c.Level;
-}
 
 TEST(FormatMoney, WholeDollarsWithCommas) {
     const struct {

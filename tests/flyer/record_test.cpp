@@ -197,6 +197,13 @@ TEST(Record, TextToNumber) {
          "12",
          12},
         {"abc", 0},
+        {"..5", 0},
+        {"$100,000.00", 100000},
+        {"1\xA0"
+         "2\xB7"
+         "5",
+         125}, // bytes of 128 and more are dropped like any other character
+        {"  0.64 ", 0.64},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(TextToNumber(text), want) << text;
@@ -218,4 +225,21 @@ TEST(Record, GetConventionalRatePicksTheFieldAndScales) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Want) << c.Kind << "," << c.Level;
+}
+
+TEST(Record, GetConventionalRateReadsEmptyAndFractionalFields) {
+    FlyerRecord r = BuiltinDefaults();
+    SetText(r.FrontEndRatio3, "25.5");
+    SetText(r.MortgageInsurance2, "");
+    const struct {
+        int Kind, Level;
+        double Value;
+    } cases[] = {
+        {0, 0, 5.0 * 0.01},  {0, 1, 10.0 * 0.01},   {0, 2, 20.0 * 0.01},
+        {0, 9, 20.0 * 0.01}, {1, 0, 0.64 * 0.01},   {1, 1, 0},
+        {1, 2, 0},           {2, 0, 29 * 0.01},     {2, 7, 25.5 * 0.01},
+        {5, 1, 27 * 0.01},   {-1, -1, 25.5 * 0.01},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Value) << "kind " << c.Kind << " level " << c.Level;
 }
