@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +23,38 @@ struct SheetError {
     std::string Reason;
 };
 
-struct Sheet {
-    std::vector<std::string> Header; // row 1; empty when the sheet has no row at all
-    std::vector<SheetRow> Rows;      // the data rows; blank lines are counted but left out
+// Splits separated values into rows as the bytes arrive: cells in double
+// quotes may hold separators, doubled quotes and line breaks; LF or CR LF
+// line ends. Blank lines are counted but give no row. A quote out of place
+// ends the reading (Error); the rows before it are kept. A row longer than
+// MaxRowBytes ends it too, so that endless input needs bounded memory.
+class CsvRows {
+public:
+    static constexpr std::size_t MaxRowBytes = 16u << 20;
+
+    explicit CsvRows(char separator);
+    ~CsvRows();
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    // Complete rows are appended to Ready. False once Error is set.
+    bool Feed(std::string_view bytes);
+    // The end of the input: the last row without a line end comes out.
+    bool Finish();
+    // The number the row being read will have.
+    int NextRowNumber() const;
+
+    std::deque<SheetRow> Ready;
     std::optional<SheetError> Error;
+
+    struct Parser;
+
+private:
+    std::unique_ptr<Parser> P;
 };
 
-// Comma-separated values: cells in double quotes may hold commas, doubled
-// quotes and line breaks; LF or CR LF line ends; a UTF-8 byte-order mark is
-// dropped. A quote out of place ends the reading (Error); the rows before it
-// are kept.
-[[nodiscard]] Sheet ParseSheet(std::string_view bytes);
+// The cells of the first row of text with this separator (the row may be
+// cut short by the end of text).
+std::vector<std::string> FirstRowCells(std::string_view text, char separator);
 
 } // namespace porchlit

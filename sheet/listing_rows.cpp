@@ -1,30 +1,22 @@
-#include "cli/listing_rows.h"
-
-#include <QString>
+#include "sheet/listing_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "flyer/ansi.h"
+#include "sheet/sheet_numbers.h"
 
 namespace porchlit {
 namespace {
 
-constexpr std::string_view NameColumn = "Name";
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view Blanks = " \t";
-    std::size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+std::uint64_t Hash(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 // Line breaks of any kind become the record's CR LF.
@@ -54,124 +46,137 @@ std::optional<std::string> SetTextField(FlyerRecord& record, const FieldInfo& fi
     std::string name(field.Name);
     if (cell.find('\0') != std::string_view::npos)
         return name + " holds a NUL character";
-    std::string utf8 = RecordLineBreaks(cell);
-    AnsiConversion ansi = Utf8ToAnsi(utf8);
-    if (!ansi.Ok) {
-        // Malformed UTF-8 is reported as U+FFFD too; tell it from a real one.
-        bool literal = std::string_view(utf8).substr(ansi.ErrorOffset).starts_with("\xEF\xBF\xBD");
-        if (ansi.ErrorCodePoint == 0xFFFD && !literal)
-            return name + " is not UTF-8 text";
+    AnsiConversion ansi = Utf8ToAnsi(RecordLineBreaks(cell));
+    if (!ansi.Ok)
         return name + ": the character " + CodePointName(ansi.ErrorCodePoint) + " cannot be printed on a flyer";
-    }
     std::size_t limit = field.Width - 1;
     if (ansi.Text.size() > limit)
         return name + " is too long: at most " + std::to_string(limit) + " characters";
-    char* storage = static_cast<char*>(FieldStorage(record, field));
-    std::memset(storage, 0, field.Width);
-    std::memcpy(storage, ansi.Text.data(), ansi.Text.size());
+    SetFieldText(record, field, ansi.Text);
     return std::nullopt;
 }
 
 std::optional<std::string> SetFlag(FlyerRecord& record, const FieldInfo& field, std::string_view cell) {
-    std::string_view value = Trimmed(cell);
+    std::string_view value = TrimBlanks(cell);
     if (value != "0" && value != "1")
-        return std::string(field.Name) + " must be 0 or 1, not \"" + std::string(cell) + "\"";
-    std::uint16_t flag = value == "1" ? 1 : 0;
-    std::memcpy(FieldStorage(record, field), &flag, sizeof flag);
+        return std::string(field.Name) + " must be 0 or 1, not " + Quoted(cell);
+    FieldFlag(record, field) = value == "1" ? 1 : 0;
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::string> MapColumns(const std::vector<std::string>& header, SheetColumns& columns) {
-    columns = {};
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        std::string_view name = Trimmed(header[i]);
-        if (name.empty())
-            return "column " + std::to_string(i + 1) + " has no name";
-        const FieldInfo* field = nullptr;
-        if (!SameLetters(name, NameColumn)) {
-            for (const FieldInfo& f : RecordFields())
-                if (f.Slot < 0 && SameLetters(name, f.Name))
-                    field = &f;
-            if (!field)
-                return "unknown column \"" + std::string(name) + "\"";
-        }
-        bool twice = field ? std::find(columns.Fields.begin(), columns.Fields.end(), field) != columns.Fields.end()
-                           : columns.HasName;
-        if (twice)
-            return "column \"" + std::string(name) + "\" is given twice";
-        columns.Fields.push_back(field);
-        columns.HasName = columns.HasName || !field;
+std::uint64_t* NameSet::Slot(std::string_view folded) {
+    std::size_t mask = Slots.size() - 1;
+    for (std::size_t i = Hash(folded) & mask;; i = (i + 1) & mask) {
+        std::uint64_t& slot = Slots[i];
+        if (slot == 0 || std::string_view(Arena.data() + slot - 1) == folded)
+            return &slot;
     }
-    return std::nullopt;
+}
+
+void NameSet::Grow() {
+    std::vector<std::uint64_t> old = std::move(Slots);
+    Slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+    for (std::uint64_t offset : old)
+        if (offset != 0)
+            *Slot(Arena.data() + offset - 1) = offset;
+}
+
+bool NameSet::Insert(std::string_view name) {
+    std::string folded = FoldCase(name);
+    if (folded.find('\0') != std::string::npos)
+        return true; // such a name is refused before it gets here
+    if ((Count + 1) * 2 > Slots.size())
+        Grow();
+    std::uint64_t* slot = Slot(folded);
+    if (*slot != 0)
+        return false;
+    *slot = Arena.size() + 1;
+    Arena.append(folded);
+    Arena.push_back('\0');
+    ++Count;
+    return true;
+}
+
+bool RowReader::IsBlank(const SheetRow& row) const {
+    return std::all_of(row.Cells.begin(), row.Cells.end(),
+                       [](const std::string& cell) { return TrimBlanks(cell).empty(); });
 }
 
 std::optional<std::string> RowReader::Read(const SheetRow& row, RowFlyer& flyer) {
-    if (row.Cells.size() != Columns.Fields.size())
+    if (row.Cells.size() != Columns.Columns.size())
         return "the row has " + std::to_string(row.Cells.size()) + " cells, the header " +
-               std::to_string(Columns.Fields.size());
+               std::to_string(Columns.Columns.size());
     flyer.Record = Base;
     flyer.Name.clear();
     for (std::size_t i = 0; i < row.Cells.size(); ++i) {
-        const std::string& cell = row.Cells[i];
-        const FieldInfo* field = Columns.Fields[i];
-        if (!field) {
-            flyer.Name = Trimmed(cell);
-            continue;
+        const SheetColumn& column = Columns.Columns[i];
+        if (!IsUtf8(row.Cells[i])) {
+            std::string what = column.Role == SheetColumn::Role::Field  ? std::string(column.Field->Name)
+                               : column.Role == SheetColumn::Role::Name ? std::string("Name")
+                                                                        : "column " + std::to_string(i + 1);
+            return what + " is not " + std::string(EncodingName(Encoding)) + " text";
         }
-        if (cell.empty())
+    }
+    for (std::size_t i = 0; i < row.Cells.size(); ++i) {
+        const std::string& cell = row.Cells[i];
+        const SheetColumn& column = Columns.Columns[i];
+        std::string_view trimmed = TrimBlanks(cell);
+        switch (column.Role) {
+        case SheetColumn::Role::Ignored:
             continue;
-        std::optional<std::string> error = field->Kind == FieldKind::Flag ? SetFlag(flyer.Record, *field, cell)
-                                                                          : SetTextField(flyer.Record, *field, cell);
+        case SheetColumn::Role::Nameless:
+            if (!trimmed.empty())
+                return "column " + std::to_string(i + 1) + " has no name but holds " + Quoted(trimmed);
+            continue;
+        case SheetColumn::Role::Name:
+            flyer.Name = trimmed;
+            continue;
+        case SheetColumn::Role::Field:
+            break;
+        }
+        if (trimmed.empty())
+            continue; // keeps the base
+        std::optional<std::string> error;
+        switch (column.Kind) {
+        case CellKind::Flag:
+            error = SetFlag(flyer.Record, *column.Field, cell);
+            break;
+        case CellKind::Text:
+            error = SetTextField(flyer.Record, *column.Field, cell);
+            break;
+        case CellKind::Money:
+        case CellKind::Percent: {
+            std::string stored;
+            error = ReadNumberCell(trimmed, column.Field->Name, column.Kind, DecimalMark, stored);
+            if (!error)
+                error = SetTextField(flyer.Record, *column.Field, stored);
+            break;
+        }
+        }
         if (error)
             return error;
     }
     if (!Columns.HasName)
         return std::nullopt;
-    const std::string& name = flyer.Name;
-    if (name.empty())
-        return "Name is empty";
-    if (name.find('/') != std::string::npos)
-        return "Name \"" + name + "\" holds a /";
-    if (name.find('\0') != std::string::npos)
-        return "Name holds a NUL character";
-    QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-    if (QString::fromUtf8(bytes).toUtf8() != bytes)
-        return "Name is not UTF-8 text";
-    if (name == "." || name == "..")
-        return "Name cannot be \"" + name + "\"";
-    if (!Names.insert(name).second)
-        return "Name \"" + name + "\" is used by an earlier row";
-    return std::nullopt;
+    return CheckName(flyer.Name);
 }
 
-Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base) {
-    Listing listing;
-    Sheet sheet = ParseSheet(sheetBytes);
-    SheetColumns columns;
-    if (sheet.Header.empty() && !(sheet.Error && sheet.Error->Row == 1))
-        listing.HeaderError = "the sheet has no header row";
-    else if (sheet.Header.empty())
-        listing.HeaderError = "row 1: " + sheet.Error->Reason;
-    else
-        listing.HeaderError = MapColumns(sheet.Header, columns);
-    if (listing.HeaderError)
-        return listing;
-
-    RowReader reader(columns, base);
-    for (const SheetRow& row : sheet.Rows) {
-        ListingRow& out = listing.Rows.emplace_back();
-        out.Number = row.Number;
-        RowFlyer flyer;
-        if (std::optional<std::string> reason = reader.Read(row, flyer))
-            out.Reason = std::move(*reason);
-        else
-            out.Flyer = std::move(flyer);
-    }
-    if (sheet.Error)
-        listing.Rows.push_back({sheet.Error->Row, std::nullopt, sheet.Error->Reason});
-    return listing;
+std::optional<std::string> RowReader::CheckName(const std::string& name) {
+    if (name.empty())
+        return "Name is empty";
+    if (HoldsControl(name))
+        return "Name holds a control character";
+    if (name.find('/') != std::string::npos)
+        return "Name " + Quoted(name) + " holds a /";
+    if (name == "." || name == "..")
+        return "Name cannot be \"" + name + "\"";
+    if (name.size() > MaxNameBytes)
+        return "Name is too long";
+    if (!Names.Insert(name))
+        return "Name " + Quoted(name) + " is used by an earlier row";
+    return std::nullopt;
 }
 
 } // namespace porchlit

@@ -1,59 +1,66 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/listing_sheet.h"
 #include "flyer/flyer_record.h"
+#include "sheet/csv_rows.h"
+#include "sheet/sheet_columns.h"
+#include "sheet/sheet_text.h"
 
 namespace porchlit {
-
-// What each column of a listing sheet sets: a field of the record, or the
-// name of the output file.
-struct SheetColumns {
-    std::vector<const FieldInfo*> Fields; // one per column; nullptr for Name
-    bool HasName = false;
-};
-
-// Columns are the record's own field names in any letter case, texts and
-// flags (fonts come from the base), and Name. The error names the first
-// column that is none of these, or one given twice.
-[[nodiscard]] std::optional<std::string> MapColumns(const std::vector<std::string>& header, SheetColumns& columns);
 
 struct RowFlyer {
     FlyerRecord Record;
     std::string Name; // UTF-8, trimmed; empty without a Name column
 };
 
+// The longest Name a row may have: its file name, with the four bytes of
+// ".pdf" or ".png", must fit the 255 bytes a file system allows a name.
+inline constexpr std::size_t MaxNameBytes = 255 - 4;
+
+// Names already handed out, compared as a file system that ignores letter
+// case compares them. Flat storage: one arena of folded names and an open
+// hash table of offsets into it, so that a sheet of millions of rows costs
+// little more than its names' bytes.
+class NameSet {
+public:
+    // False when an equal name is already in.
+    bool Insert(std::string_view name);
+
+private:
+    void Grow();
+    std::uint64_t* Slot(std::string_view folded);
+
+    std::string Arena;                // folded names, each followed by a NUL
+    std::vector<std::uint64_t> Slots; // offset + 1 into Arena; 0 is free
+    std::size_t Count = 0;
+};
+
 // Turns data rows into flyers over one base record. Names must differ from
 // row to row, so the reader remembers those it has handed out.
 class RowReader {
 public:
-    RowReader(const SheetColumns& columns, const FlyerRecord& base) : Columns(columns), Base(base) {}
+    RowReader(const SheetColumns& columns, const FlyerRecord& base, SheetEncoding encoding, char decimalMark)
+        : Columns(columns), Base(base), Encoding(encoding), DecimalMark(decimalMark) {}
+
+    // Whether the row holds nothing but empty or blank cells: it is skipped.
+    bool IsBlank(const SheetRow& row) const;
 
     // The flyer of one row, or why the row cannot be one.
     [[nodiscard]] std::optional<std::string> Read(const SheetRow& row, RowFlyer& flyer);
 
 private:
+    std::optional<std::string> CheckName(const std::string& name);
+
     const SheetColumns& Columns;
     const FlyerRecord& Base;
-    std::set<std::string> Names;
+    SheetEncoding Encoding;
+    char DecimalMark;
+    NameSet Names;
 };
-
-// A whole sheet read over one base record.
-struct ListingRow {
-    int Number = 0;
-    std::optional<RowFlyer> Flyer; // absent when the row is bad
-    std::string Reason;            // why it is bad
-};
-
-struct Listing {
-    std::optional<std::string> HeaderError; // the header cannot be used: no row is read
-    std::vector<ListingRow> Rows;           // in sheet order, bad ones included
-};
-
-[[nodiscard]] Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base);
 
 } // namespace porchlit
