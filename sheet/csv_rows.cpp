@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <algorithm>
+
 namespace porchlit {
 
 struct CsvRows::Parser {
@@ -71,6 +73,10 @@ bool CsvRows::Feed(std::string_view bytes) {
     while (!Error && !bytes.empty()) {
         std::string_view piece = bytes.substr(0, Piece);
         bytes.remove_prefix(piece.size());
+        // libcsv grows its cell buffer by a fixed step, 128 bytes unless
+        // told: a long cell became a chain of reallocations that each copy
+        // it. A step of the piece or the buffer's size makes it double.
+        csv_set_blk_size(&P->Csv, std::max(piece.size(), P->Csv.entry_size));
         std::size_t read = csv_parse(&P->Csv, piece.data(), piece.size(), Parser::OnCell, Parser::OnRowEnd, P.get());
         if (read != piece.size()) {
             Error = SheetError{P->Row, csv_error(&P->Csv) == CSV_EPARSE
