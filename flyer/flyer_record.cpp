@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "flyer/record_image.h"
+
 namespace porchlit {
 namespace {
 
