@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "flyer/atomic_file.h"
+#include "flyer/record_image.h"
 
 namespace porchlit {
 

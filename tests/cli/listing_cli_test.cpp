@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "flyer/document.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render_cli_fixture.h"
 

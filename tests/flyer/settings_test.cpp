@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flyer/profile.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "test_support.h"
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "flyer/record_image.h"
 #include "resources/commands.h"
 #include "shell_fixture.h"
 
