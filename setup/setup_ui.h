@@ -3,18 +3,9 @@
 #include <cstddef>
 #include <string>
 
-namespace porchlit {
+#include "flyer/message_box_style.h"
 
-// Message-box styles and answers, with their traditional values.
-enum MessageBoxStyle : unsigned {
-    MB_OK = 0x00,
-    MB_YESNO = 0x04,
-    MB_ICONHAND = 0x10, // the stop sign
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONASTERISK = 0x40, // information
-};
-enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+namespace porchlit {
 
 // Everything the installer asks or tells the user goes through here, so the
 // flow runs the same behind the window and behind a test.
