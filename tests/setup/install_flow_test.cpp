@@ -46,9 +46,10 @@ public:
     }
     // The destination is typed (or the prompt cancelled); the name and
     // company take the answers in order, OK on what is there when none is left.
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override {
-        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength));
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength) +
+                         (kind == PromptText::CodePage ? " | Windows-1252 only" : ""));
         std::optional<std::string> answer = text;
         if (prompt == "Setup Porchlit in Directory:") {
             answer = Typed;
@@ -166,9 +167,11 @@ protected:
 std::vector<FlowCase> Cases() {
     const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit | 79";
     // The banker's name and company, asked once the destination is checked.
-    auto name = [](const std::string& start) { return "prompt Porchlit Setup | Your name: | " + start + " | 63"; };
+    auto name = [](const std::string& start) {
+        return "prompt Porchlit Setup | Your name: | " + start + " | 63 | Windows-1252 only";
+    };
     auto company = [](const std::string& start) {
-        return "prompt Porchlit Setup | Your company: | " + start + " | 127";
+        return "prompt Porchlit Setup | Your company: | " + start + " | 127 | Windows-1252 only";
     };
     const std::string owner = name("Pat Lender"), noCompany = company("");
     const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
@@ -343,6 +346,17 @@ std::vector<FlowCase> Cases() {
          .Owner = {std::nullopt, "First Ourtown Mortgage"},
          .Account = std::string(70, 'n'),
          .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "an account name the code page cannot hold is not offered",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, create(cp), "free C", name(""), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Account = "Zhang Wei \xE5\xBC\xA0\xE4\xBC\x9F",
+         .Ini = "[Owner]\r\nName=\r\nCompany=\r\n"},
         {.Name = "over an install: its values first, every other byte of its settings kept",
          .Medium = both,
          .Typed = cp,

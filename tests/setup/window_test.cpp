@@ -139,10 +139,40 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
         }
     });
     std::string text(70, 'n');
-    EXPECT_FALSE(window->InputBox("Porchlit Setup", "Your name:", text, 63));
+    EXPECT_FALSE(window->InputBox("Porchlit Setup", "Your name:", text, 63, PromptText::CodePage));
     EXPECT_EQ(maxLength, 63);
     EXPECT_EQ(shown, QString(63, 'n'));
     frame->close();
+}
+
+// The name and company prompts refuse, as they are typed, the characters
+// the flyers' code page lacks; the folder prompt takes any.
+TEST(SetupWindow, CodePagePromptsRefuseWhatTheFlyersCannotHold) {
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path.c_str());
+    SetupApp& app = App();
+    app.InitMainWindow();
+    MyWindow* window = app.Client();
+    for (PromptText kind : {PromptText::CodePage, PromptText::Any}) {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* edit = modal ? modal->findChild<QLineEdit*>() : nullptr;
+            if (!edit)
+                return;
+            // é and € are in the code page, 中 is not.
+            for (const char32_t c : {U'Z', U'o', U'\u00E9', U'\u4E2D', U' ', U'\u20AC'}) {
+                const QString key = QString::fromUcs4(&c, 1);
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+                QApplication::sendEvent(edit, &press);
+            }
+            static_cast<QDialog*>(modal)->accept();
+        });
+        std::string text;
+        ASSERT_TRUE(window->InputBox("Porchlit Setup", "Your name:", text, 63, kind));
+        EXPECT_EQ(text,
+                  kind == PromptText::CodePage ? "Zo\xC3\xA9 \xE2\x82\xAC" : "Zo\xC3\xA9\xE4\xB8\xAD \xE2\x82\xAC");
+    }
+    app.Frame()->close();
 }
 
 } // namespace
