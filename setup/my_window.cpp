@@ -198,7 +198,7 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    StatusLine->setText(QString::fromStdString(text).left(StatusLimit));
+    StatusLine->setText(QString::fromStdString(FirstCharacters(text, StatusLimit)));
     StatusLine->repaint(); // the copy runs before the event loop gets back
 }
 

@@ -124,8 +124,26 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
         EXPECT_GT(dots, (button->width() - 16) / 4);
     }
 
-    window->SetStatusLine(std::string(100, 'x'));
-    EXPECT_EQ(window->StatusLine->text(), QString(64, 'x'));
+    // 64 characters, however many bytes or UTF-16 units each takes: never a
+    // letter cut in two.
+    const std::string creating = "Creating PORCHLIT.EXE on c:\\";
+    std::string accented = creating;
+    for (int i = 0; i < 60; ++i)
+        accented += "\xC3\xA9"; // é, two bytes
+    const struct {
+        std::string Text;
+        QString Shown;
+    } statuses[] = {
+        {std::string(100, 'x'), QString(64, 'x')},
+        {accented, QString::fromStdString(creating) + QString(64 - int(creating.size()), QChar(0xE9))},
+        // 63 letters, then characters of two UTF-16 units each.
+        {std::string(63, 'x') + "\xF0\x9F\x8F\xA0\xF0\x9F\x8F\xA0",
+         QString(63, 'x') + QString::fromUcs4(U"\U0001F3E0")},
+    };
+    for (const auto& status : statuses) {
+        window->SetStatusLine(status.Text);
+        EXPECT_EQ(window->StatusLine->text(), status.Shown) << status.Text;
+    }
 
     int maxLength = -1;
     QString shown;
