@@ -5,12 +5,14 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -63,13 +65,32 @@ std::string TemporaryName(const std::string& name, std::string_view suffix) {
     return "." + name.substr(0, room) + std::string(suffix);
 }
 
-std::string FreshSuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() & 0xFFFFFF) +
-           ".tmp";
+// 64 bits from the kernel's random source: a name no one can place a file
+// or a link at beforehand.
+std::uint64_t RandomNumber() {
+    std::uint64_t value = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof value - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof value) { // no random source: still unique within the process
+        std::random_device rd;
+        value ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    }
+    return value;
 }
 
+std::string FreshSuffix() {
+    static std::atomic<unsigned> counter{0};
+    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(RandomNumber()) +
+           ".tmp";
+}
 // The writer's process number when entry is a temporary of the file called
 // name, else 0.
 pid_t TemporaryOf(std::string_view entry, const std::string& name) {
@@ -165,12 +186,12 @@ void RemoveStaleTemporaries(const fs::path& target) {
     });
 }
 
-// Creates a new file with a name no one else uses, beside the target.
-// O_EXCL with mode 0666 lets the umask decide the permissions as for any new file.
-int CreateNamed(const fs::path& target, fs::path& temp) {
+// Creates a new file with a name no one else uses, beside the target:
+// exclusively, and never through a link planted under the name.
+int CreateNamed(const fs::path& target, fs::path& temp, FileCalls& calls, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = TemporaryPathFor(target);
+        const int fd = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -179,9 +200,9 @@ int CreateNamed(const fs::path& target, fs::path& temp) {
 
 // A file without a name in the target's folder, where the file system can
 // make one: a save killed before it is named leaves nothing behind.
-int CreateUnnamed(const fs::path& target) {
+int CreateUnnamed(const fs::path& target, FileCalls& calls, mode_t mode) {
     const fs::path dir = target.parent_path();
-    return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return calls.Open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 // Gives the unnamed file a temporary name beside the target, just before
@@ -189,7 +210,7 @@ int CreateUnnamed(const fs::path& target) {
 bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
+        temp = TemporaryPathFor(target);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
             return true;
@@ -209,14 +230,41 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Renames the complete temporary over the target, unless the target has
+// meanwhile become something that is no regular file; the rename itself is
+// then flushed. On failure the temporary is gone.
+WriteResult PutInPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
+    struct stat now {};
+    WriteResult result = WriteResult::Success();
+    if (::stat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode))
+        result = WriteResult::Refused(NotRegularFileReason);
+    else if (calls.Rename(temp.c_str(), target.c_str()) != 0)
+        result = WriteResult::Failure(errno);
+    if (!result) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    // Make the rename itself durable; the file is already in place, so a
+    // failure here is no reason to report the save as failed.
+    const fs::path dir = target.parent_path();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)calls.Sync(dfd);
+        ::close(dfd);
+    }
+    return result;
+}
+
 // One attempt at writing the bytes into a new file beside the target and
 // renaming it over the target. unnamed: through an O_TMPFILE file.
 WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::string_view bytes, FileCalls& calls,
-                           bool unnamed, bool& retryNamed) {
+                           mode_t mode, bool unnamed, bool& retryNamed) {
     retryNamed = false;
     fs::path temp;
-    const int fd = unnamed ? CreateUnnamed(target) : CreateNamed(target, temp);
+    const int fd = unnamed ? CreateUnnamed(target, calls, mode) : CreateNamed(target, temp, calls, mode);
     if (fd < 0) {
+        // Refused by the file system (EOPNOTSUPP, EISDIR, EINVAL and the
+        // like): the named way still works.
         retryNamed = unnamed;
         return WriteResult::Failure(errno);
     }
@@ -232,16 +280,12 @@ WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::
         ok = false;
         error = errno;
     }
-    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
         if (!temp.empty())
             ::unlink(temp.c_str());
         return WriteResult::Failure(error);
     }
-    return WriteResult::Success();
+    return PutInPlace(temp, target, calls);
 }
 
 // The file the path finally names and how it is now. Only a regular file or
@@ -266,6 +310,10 @@ WriteResult Resolve(const fs::path& path, fs::path& target, struct stat& old, bo
 
 } // namespace
 
+int FileCalls::Open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
 ssize_t FileCalls::Write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
@@ -278,6 +326,10 @@ int FileCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+fs::path TemporaryPathFor(const fs::path& target) {
+    return target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
+}
+
 WriteResult ReplaceableTarget(const fs::path& path) {
     fs::path target;
     struct stat old {};
@@ -285,12 +337,12 @@ WriteResult ReplaceableTarget(const fs::path& path) {
     return Resolve(path, target, old, exists);
 }
 
-WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, mode_t newFileMode) {
     FileCalls real;
-    return ReplaceFileAtomically(path, bytes, real);
+    return ReplaceFileAtomically(path, bytes, real, newFileMode);
 }
 
-WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls) {
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls, mode_t newFileMode) {
     fs::path target;
     struct stat old {};
     bool exists = false;
@@ -299,20 +351,118 @@ WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, 
 
     RemoveStaleTemporaries(target);
     bool retryNamed = false;
-    WriteResult result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, true, retryNamed);
+    const struct stat* kept = exists ? &old : nullptr;
+    WriteResult result = WriteAndRename(target, kept, bytes, calls, newFileMode, true, retryNamed);
     if (retryNamed)
-        result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, false, retryNamed);
-    if (!result)
-        return result;
-    // Make the rename itself durable; the file is already in place, so a
-    // failure here is no reason to report the save as failed.
-    fs::path dir = target.parent_path();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)calls.Sync(dfd);
-        ::close(dfd);
+        result = WriteAndRename(target, kept, bytes, calls, newFileMode, false, retryNamed);
+    return result;
+}
+
+FileReplacement::~FileReplacement() {
+    Abandon();
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : Target(std::move(other.Target)), Temporary(std::move(other.Temporary)), Descriptor(other.Descriptor),
+      Existed(other.Existed), Old(other.Old) {
+    other.Descriptor = -1;
+    other.Temporary.clear();
+}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        Target = std::move(other.Target);
+        Temporary = std::move(other.Temporary);
+        Descriptor = other.Descriptor;
+        Existed = other.Existed;
+        Old = other.Old;
+        other.Descriptor = -1;
+        other.Temporary.clear();
+    }
+    return *this;
+}
+
+WriteResult FileReplacement::Begin(const fs::path& path, mode_t newFileMode) {
+    Abandon();
+    if (WriteResult usable = Resolve(path, Target, Old, Existed); !usable)
+        return usable;
+    RemoveStaleTemporaries(Target);
+    FileCalls real;
+    Descriptor = CreateNamed(Target, Temporary, real, newFileMode);
+    if (Descriptor < 0) {
+        const int error = errno;
+        Temporary.clear();
+        return WriteResult::Failure(error);
+    }
+    if (Existed && !KeepOwnerAndMode(Descriptor, Old)) {
+        const int error = errno;
+        Abandon();
+        return WriteResult::Failure(error);
     }
     return WriteResult::Success();
+}
+
+WriteResult FileReplacement::Commit() {
+    if (Descriptor < 0)
+        return WriteResult::Failure(EBADF);
+    FileCalls real;
+    bool ok = real.Sync(Descriptor) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(Descriptor) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    Descriptor = -1;
+    const fs::path temp = std::move(Temporary);
+    Temporary.clear();
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return WriteResult::Failure(error);
+    }
+    return PutInPlace(temp, Target, real);
+}
+
+void FileReplacement::Abandon() {
+    if (Descriptor >= 0)
+        ::close(Descriptor);
+    Descriptor = -1;
+    if (!Temporary.empty())
+        ::unlink(Temporary.c_str());
+    Temporary.clear();
+}
+
+bool ReadRegularFile(const fs::path& path, std::string& content) {
+    // O_NONBLOCK: a FIFO must not hang the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    content.clear();
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace porchlit

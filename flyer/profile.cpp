@@ -28,38 +28,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Reads a whole regular file. errno tells why it could not.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return false;
-    }
-    out.clear();
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 std::string_view ProfileTrim(std::string_view s) {
@@ -95,14 +63,14 @@ IniFile::IniFile(std::string text) : Data(std::move(text)) {
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (!ReadRegularFile(path, text))
         text.clear();
     return IniFile(std::move(text));
 }
 
 std::optional<IniFile> IniFile::LoadForUpdate(const std::filesystem::path& path) {
     std::string text;
-    if (ReadWholeFile(path, text))
+    if (ReadRegularFile(path, text))
         return IniFile(std::move(text));
     if (errno == ENOENT)
         return IniFile();

@@ -1,9 +1,10 @@
 #include "setup/owner_ini.h"
 
 #include "flyer/ansi.h"
+#include "flyer/atomic_file.h"
 #include "flyer/profile.h"
 #include "flyer/settings.h"
-#include "setup/atomic_write.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <fcntl.h>
@@ -163,7 +164,7 @@ bool WriteOwnerValues(const std::filesystem::path& ini, const std::string& name,
             data.replace(value, place.KeyEnd[k] - value, values[k]);
         }
     }
-    return ReplaceFile(ini, data, 0644);
+    return WriteInstalledFile(ini, data).Ok;
 }
 
 std::string AccountFullName() {
