@@ -116,6 +116,51 @@ pid_t TemporaryOf(std::string_view entry, const std::string& name) {
     return ec == std::errc{} && end != numbers.data() && pid > 0 ? pid : 0;
 }
 
+// Whether entry is a temporary the installer's writer named before the two
+// writers were one: ".NAME.<16 of 0-9a-z>.part".
+bool IsPartTemporaryOf(std::string_view entry, const std::string& name) {
+    constexpr std::string_view End = ".part";
+    constexpr std::size_t Letters = 16;
+    if (entry.size() < 2 + 1 + Letters + End.size() || !entry.ends_with(End))
+        return false;
+    const std::string_view suffix = entry.substr(entry.size() - End.size() - Letters - 1);
+    if (suffix[0] != '.')
+        return false;
+    for (char c : suffix.substr(1, Letters))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    return entry == TemporaryName(name, suffix);
+}
+
+// Whether a process this one may look at has the file open.
+bool OpenAnywhere(const struct stat& file) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return true; // cannot tell: keep it
+    bool open = false;
+    while (const dirent* p = ::readdir(proc)) {
+        if (p->d_name[0] < '0' || p->d_name[0] > '9')
+            continue;
+        const std::string fds = std::string("/proc/") + p->d_name + "/fd";
+        DIR* d = ::opendir(fds.c_str());
+        if (d == nullptr)
+            continue;
+        while (const dirent* e = ::readdir(d)) {
+            struct stat st {};
+            if (e->d_name[0] != '.' && ::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == file.st_dev &&
+                st.st_ino == file.st_ino) {
+                open = true;
+                break;
+            }
+        }
+        ::closedir(d);
+        if (open)
+            break;
+    }
+    ::closedir(proc);
+    return open;
+}
+
 // The names in a folder that look like temporaries of ours, read at most
 // once a minute by a process: a batch of many files into one folder must
 // not read the whole folder once for each file.
@@ -154,7 +199,7 @@ private:
             return names;
         while (const dirent* e = ::readdir(d)) {
             const std::string_view name = e->d_name;
-            if (name.size() > 5 && name[0] == '.' && name.ends_with(".tmp"))
+            if (name.size() > 5 && name[0] == '.' && (name.ends_with(".tmp") || name.ends_with(".part")))
                 names.emplace_back(name);
         }
         ::closedir(d);
@@ -173,14 +218,16 @@ void RemoveStaleTemporaries(const fs::path& target) {
     const std::string name = target.filename().string();
     names.Visit(target.parent_path(), [&](int dfd, const std::string& entry) {
         const pid_t pid = TemporaryOf(entry, name);
-        if (pid == 0 || pid == ::getpid())
+        const bool part = pid == 0 && IsPartTemporaryOf(entry, name);
+        if ((pid == 0 && !part) || pid == ::getpid())
             return false;
         struct stat st {};
         if (::fstatat(dfd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return true; // gone meanwhile
         if (!S_ISREG(st.st_mode))
             return false;
-        const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        // A .part names no writer: it is gone when no process holds the file.
+        const bool gone = part ? !OpenAnywhere(st) : ::kill(pid, 0) != 0 && errno == ESRCH;
         const bool stale = gone || std::time(nullptr) - st.st_mtime > StaleAge;
         return stale && ::unlinkat(dfd, entry.c_str(), 0) == 0;
     });

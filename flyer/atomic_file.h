@@ -33,7 +33,9 @@ public:
 // file or a link under its name beforehand. A named temporary that a killed
 // save did leave is removed by the next save of the same file once its
 // writer is gone or it is an hour old (a process reads a folder for such
-// names at most once a minute).
+// names at most once a minute); so is one of the installer's older
+// ".NAME.<16 letters>.part" once no process has it open or it is an hour
+// old.
 // A symbolic link is followed, so the link stays and its target is replaced.
 // Only a regular file is replaced: anything else (FIFO, socket, device,
 // directory) is refused as "not a regular file" and never opened. An

@@ -173,6 +173,23 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
         keptPaths.push_back(dir / name);
         PutFile(keptPaths.back(), "not ours to remove");
     }
+    // The installer's older writer named its temporaries ".NAME.<16 of
+    // 0-9a-z>.part" and no writer: one no process holds is cleared, one
+    // held open stays, and so does what only looks like one.
+    const char* partsKept[] = {".doc.plt.0123456789abcde.part", ".doc.plt.0123456789ABCDEF.part",
+                               ".other.plt.0123456789abcdef.part", "doc.plt.0123456789abcdef.part"};
+    for (const char* name : partsKept) {
+        keptPaths.push_back(dir / name);
+        PutFile(keptPaths.back(), "not ours to remove");
+    }
+    const fs::path part = dir / ".doc.plt.k3j5h2g7f8d9s0a1.part";
+    PutFile(part, "a killed copy");
+    const fs::path held = dir / ".doc.plt.0123456789abcdef.part";
+    PutFile(held, "a copy still being written");
+    keptPaths.push_back(held);
+    const int holder = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+
     // Process 1 always runs, but a temporary two hours old is stale whoever wrote it.
     const fs::path old = dir / ".doc.plt.1-7-7.tmp";
     PutFile(old, "left long ago");
@@ -180,8 +197,10 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
     ::utime(old.c_str(), &twoHoursAgo);
 
     ASSERT_TRUE(ReplaceFileAtomically(path, "newest"));
+    ::close(holder);
     EXPECT_EQ(GetFile(path), "newest");
     EXPECT_FALSE(fs::exists(old));
+    EXPECT_FALSE(fs::exists(part));
     for (const fs::path& p : keptPaths)
         EXPECT_TRUE(fs::exists(p)) << p.filename() << " was removed";
     EXPECT_EQ(EntriesIn(dir.Path), 1u + keptPaths.size()) << "the killed save's temporary is still there";

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <deque>
 #include <set>
 
@@ -110,7 +113,17 @@ struct FlowCase {
     std::string Account = "Pat Lender";                             // the account's full name
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
+    std::vector<std::string> Gone = {};                             // files there before that the install clears
 };
+
+// The number of a process that has ended.
+std::string DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
 
 class InstallFlow : public ::testing::Test {
 protected:
@@ -197,6 +210,7 @@ std::vector<FlowCase> Cases() {
     const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP",
                                              "home/porchlit/PORCHLIT.INI"};
     const std::string registered = "c:\\porchlit\\porchlit.exe %1";
+    const std::string dead = DeadPid(); // the writer of a killed copy
     const std::vector<std::string> copying = {
         prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)};
     const std::vector<std::string> damaged = {
@@ -346,6 +360,20 @@ std::vector<FlowCase> Cases() {
          .Owner = {std::nullopt, "First Ourtown Mortgage"},
          .Account = std::string(70, 'n'),
          .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "what killed copies left beside the files is cleared: older .part ones and .tmp ones",
+         .Medium = both,
+         .Typed = "c:\\flyers",
+         .Expected = then({prompt, "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\flyers"),
+                           creating("PORCHLIT.HLP", "c:\\flyers")},
+                          {question, dde("c:\\flyers"), success}),
+         .Installed = true,
+         .Files = {"home/flyers/PORCHLIT.EXE", "home/flyers/PORCHLIT.HLP", "home/flyers/PORCHLIT.INI"},
+         .Registered = "c:\\flyers\\porchlit.exe %1",
+         .Existing = {{"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "half a program"},
+                      {"home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp", "half the help"},
+                      {"home/flyers/.PORCHLIT.INI.0123456789abcdef.part", "[Owner]"}},
+         .Gone = {"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp",
+                  "home/flyers/.PORCHLIT.INI.0123456789abcdef.part"}},
         {.Name = "an account name the code page cannot hold is not offered",
          .Medium = both,
          .Typed = cp,
@@ -491,10 +519,12 @@ TEST_F(InstallFlow, EveryCase) {
             EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : settings ? c.Ini : HelpData) << file;
         }
         for (const auto& [file, content] : c.Existing) {
-            if (file.find(".INI") != std::string::npos) {
+            if (file.ends_with("PORCHLIT.INI")) {
                 EXPECT_EQ(ReadFile(Root / file), c.Installed ? c.Ini : content) << file;
             }
         }
+        for (const auto& file : c.Gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Root / file))) << file << " is still there";
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
         EXPECT_EQ(command.value_or(""), c.Registered);
         EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
