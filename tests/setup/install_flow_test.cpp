@@ -114,6 +114,7 @@ struct FlowCase {
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
     std::vector<std::string> Gone = {};                             // files there before that the install clears
+    std::vector<std::pair<std::string, std::string>> Links = {};    // symbolic links there before, and their targets
 };
 
 // The number of a process that has ended.
@@ -374,6 +375,19 @@ std::vector<FlowCase> Cases() {
                       {"home/flyers/.PORCHLIT.INI.0123456789abcdef.part", "[Owner]"}},
          .Gone = {"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp",
                   "home/flyers/.PORCHLIT.INI.0123456789abcdef.part"}},
+        {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
+                      {"home/shared/PORCHLIT.INI", "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\n"}},
+         .Ini = "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\nCompany=\r\n",
+         .Links = {{"home/porchlit/PORCHLIT.INI", "../shared/PORCHLIT.INI"}}},
         {.Name = "an account name the code page cannot hold is not offered",
          .Medium = both,
          .Typed = cp,
@@ -482,6 +496,8 @@ TEST_F(InstallFlow, EveryCase) {
             PutMedium(mediumDir, file);
         for (const auto& [file, content] : c.Existing)
             WriteFile(Root / file, content);
+        for (const auto& [link, target] : c.Links)
+            fs::create_symlink(target, Root / link);
         std::set<fs::path> before;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path))
             before.insert(entry.path());
@@ -525,6 +541,10 @@ TEST_F(InstallFlow, EveryCase) {
         }
         for (const auto& file : c.Gone)
             EXPECT_FALSE(fs::exists(fs::symlink_status(Root / file))) << file << " is still there";
+        for (const auto& [link, target] : c.Links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Root / link))) << link << " is no longer a link";
+            EXPECT_EQ(fs::read_symlink(Root / link), target);
+        }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
         EXPECT_EQ(command.value_or(""), c.Registered);
         EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
