@@ -268,9 +268,12 @@ bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
     return false;
 }
 
-// The new file takes the old one's owner, group and permission bits. Only
-// root may give a file away; anyone may keep a group of their own, and a
-// change of owner the process may not make is no reason to fail the save.
+// The new file takes the old one's owner, group and permission bits, once
+// its bytes are written: a write by a process without CAP_FSETID clears the
+// set-user-ID and set-group-ID bits, and so does a change of owner, so the
+// mode comes last. Only root may give a file away; anyone may keep a group
+// of their own, and a change of owner the process may not make is no reason
+// to fail the save.
 bool KeepOwnerAndMode(int fd, const struct stat& old) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
@@ -308,14 +311,17 @@ WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::
                            mode_t mode, bool unnamed, bool& retryNamed) {
     retryNamed = false;
     fs::path temp;
-    const int fd = unnamed ? CreateUnnamed(target, calls, mode) : CreateNamed(target, temp, calls, mode);
+    // Over an old file the new one is the user's alone until it takes the
+    // old one's mode.
+    const mode_t created = old != nullptr ? 0600 : mode;
+    const int fd = unnamed ? CreateUnnamed(target, calls, created) : CreateNamed(target, temp, calls, created);
     if (fd < 0) {
         // Refused by the file system (EOPNOTSUPP, EISDIR, EINVAL and the
         // like): the named way still works.
         retryNamed = unnamed;
         return WriteResult::Failure(errno);
     }
-    bool ok = (old == nullptr || KeepOwnerAndMode(fd, *old)) && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
+    bool ok = WriteAll(calls, fd, bytes) && (old == nullptr || KeepOwnerAndMode(fd, *old)) && calls.Sync(fd) == 0;
     int error = ok ? 0 : errno;
     if (ok && unnamed && !NameUnnamed(fd, target, temp)) {
         // No way to name it here (no /proc, say): the plain way still works.
@@ -436,15 +442,10 @@ WriteResult FileReplacement::Begin(const fs::path& path, mode_t newFileMode) {
         return usable;
     RemoveStaleTemporaries(Target);
     FileCalls real;
-    Descriptor = CreateNamed(Target, Temporary, real, newFileMode);
+    Descriptor = CreateNamed(Target, Temporary, real, Existed ? 0600 : newFileMode);
     if (Descriptor < 0) {
         const int error = errno;
         Temporary.clear();
-        return WriteResult::Failure(error);
-    }
-    if (Existed && !KeepOwnerAndMode(Descriptor, Old)) {
-        const int error = errno;
-        Abandon();
         return WriteResult::Failure(error);
     }
     return WriteResult::Success();
@@ -454,7 +455,7 @@ WriteResult FileReplacement::Commit() {
     if (Descriptor < 0)
         return WriteResult::Failure(EBADF);
     FileCalls real;
-    bool ok = real.Sync(Descriptor) == 0;
+    bool ok = (!Existed || KeepOwnerAndMode(Descriptor, Old)) && real.Sync(Descriptor) == 0;
     int error = ok ? 0 : errno;
     if (::close(Descriptor) != 0 && ok) {
         ok = false;

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -227,6 +228,53 @@ TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(GetFile(path), "new bytes");
     EXPECT_EQ(GetFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
+}
+
+// The set-user-ID, set-group-ID and sticky bits stay, for root and for an
+// ordinary user alike: the kernel clears the first two when a process
+// without CAP_FSETID writes the file or changes its owner, so the mode is
+// set last. Both ways of writing keep them: whole bytes and a stream.
+TEST(SaveTargets, SetIdAndStickyBitsStayForRootAndForAPlainUser) {
+    const bool root = ::geteuid() == 0;
+    for (const bool plain : {false, true}) {
+        if (!plain && !root)
+            continue; // root's own run needs root
+        for (const mode_t mode : {04644u, 02755u, 01644u}) {
+            for (const bool streamed : {false, true}) {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode));
+                SCOPED_TRACE(std::string(plain ? "plain user, mode " : "root, mode ") + octal +
+                             (streamed ? ", streamed" : ", whole"));
+                SharedTempDir shared;
+                const fs::path dir = shared / "mine";
+                fs::create_directory(dir);
+                const fs::path path = dir / "PORCHLIT.EXE";
+                PutFile(path, "old bytes");
+                PlainUser user;
+                if (plain) {
+                    user.Own(dir);
+                    user.Own(path);
+                }
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0); // after the change of owner, which clears them
+                if (plain)
+                    user.Enter();
+                bool saved = false;
+                if (streamed) {
+                    FileReplacement replacement;
+                    saved = replacement.Begin(path) && ::write(replacement.Fd(), "new bytes", 9) == 9 &&
+                            replacement.Commit();
+                } else {
+                    saved = static_cast<bool>(ReplaceFileAtomically(path, "new bytes"));
+                }
+                user.Leave();
+                ASSERT_TRUE(saved);
+                struct stat st {};
+                ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode);
+                EXPECT_EQ(GetFile(path), "new bytes");
+            }
+        }
+    }
 }
 
 } // namespace
