@@ -1,6 +1,6 @@
 #include "setup/desktop_files.h"
 
-#include "setup/atomic_write.h"
+#include "setup/installed_files.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -96,7 +96,7 @@ std::optional<fs::path> LinkProgram(const fs::path& program) {
 
 bool InstallProgramIcon(const std::string& plainName) {
     const std::string_view png(reinterpret_cast<const char*>(ProgramIcon), ProgramIcon_SIZE);
-    return ReplaceFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png);
+    return WriteInstalledFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png).Ok;
 }
 
 std::vector<fs::path> MenuMergeDirectories() {

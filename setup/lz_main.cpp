@@ -1,6 +1,6 @@
 // porchlit-lz: makes the installer medium's compressed files and expands
 // them the way the installer does.
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
 

@@ -1,11 +1,16 @@
 #include "setup/my_window.h"
 
+#include "setup/owner_ini.h"
+
+#include <QApplication>
+
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
 
 // The images live in this static library; they must be brought in by hand.
 static void InitSetupResources() {
@@ -45,6 +50,16 @@ protected:
         QPen pen(Qt::black, 1, Qt::DotLine);
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
+
+// Refuses a character the flyers' code page lacks, as the program's own
+// fields do: the keystroke or the paste is not taken.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return FitsCodePage(input.toStdString()) ? Acceptable : Invalid;
     }
 };
 
@@ -159,14 +174,20 @@ int MyWindow::MessageBox(const std::string& text, const std::string& caption, un
     return IDOK;
 }
 
-bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                        std::size_t maxLength) {
+bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                        PromptText kind) {
     QInputDialog dialog(this);
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setTextValue(QString());
-    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
-        edit->setMaxLength(static_cast<int>(maxLength));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        if (maxLength > 0)
+            edit->setMaxLength(static_cast<int>(maxLength));
+        if (kind == PromptText::CodePage) {
+            edit->setValidator(new CodePageValidator(edit));
+            connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
+        }
+    }
     dialog.setTextValue(QString::fromStdString(text));
     dialog.setOkButtonText(QStringLiteral("&OK"));
     dialog.setCancelButtonText(QStringLiteral("&Cancel"));
@@ -177,7 +198,7 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    StatusLine->setText(QString::fromStdString(text).left(StatusLimit));
+    StatusLine->setText(QString::fromStdString(FirstCharacters(text, StatusLimit)));
     StatusLine->repaint(); // the copy runs before the event loop gets back
 }
 

@@ -1,8 +1,8 @@
 #include "setup/progman_service.h"
 
-#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <cctype>
@@ -147,10 +147,10 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
-    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
+    if (!WriteInstalledFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
         return false;
     for (const auto& merged : MenuMergeDirectories())
-        if (!ReplaceFile(merged / (ToLower(id) + ".menu"), menu))
+        if (!WriteInstalledFile(merged / (ToLower(id) + ".menu"), menu))
             return false;
     Group = name;
     return true;
@@ -182,7 +182,8 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return ReplaceFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
+    return WriteInstalledFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry)
+        .Ok;
 }
 
 } // namespace porchlit
