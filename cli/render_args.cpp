@@ -51,6 +51,7 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
                        "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
                        "--analysis or --sections asks for it, or when no file is written."));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."),
                            QStringLiteral("FILE"));
     QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Add the record, every field by its name."));
@@ -103,6 +104,10 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         result.Status = ParseStatus::Help;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.Status = ParseStatus::Version;
         return result;
     }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 #include "resources/images.h"
 #include "shell/app.h"
@@ -35,9 +36,33 @@ private:
     bool Seen = false;
 };
 
+const char UsageText[] =
+    "Usage: porchlit [DOCUMENT.plt]\n"
+    "Composes one-page open-house flyers: several flyers at once in one window,\n"
+    "each printed on one US Letter page.\n"
+    "\n"
+    "  DOCUMENT.plt   the flyer document to open at start (any other first\n"
+    "                 argument is taken as a document's name too)\n"
+    "  --help         display this help and exit\n"
+    "  --version      output version information and exit\n"
+    "\n"
+    "New flyers take their defaults from the settings file PORCHLIT.INI. The\n"
+    "installed package keeps it in $XDG_CONFIG_HOME/porchlit/ (~/.config/porchlit/);\n"
+    "a copy run from anywhere else keeps it beside the program.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is asked for; only the first
+    // argument counts, as it is the one taken as the document.
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("porchlit " PORCHLIT_VERSION "\n", stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
     FirstPaintProbe probe;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
