@@ -25,7 +25,7 @@ void Client::CmFileOwner() {
     OwnerCompany = owner.Company;
     for (Child* child : Children())
         child->View()->Invalidate();
-    if (!WriteOwner(owner, SettingsFile()))
+    if (!(MakeSettingsFolder(SettingsFile()) && WriteOwner(owner, SettingsFile())))
         MessageBox(
             Ui(), this,
             QString::fromUtf8(CannotWriteSettingsText.data(), static_cast<qsizetype>(CannotWriteSettingsText.size())),
