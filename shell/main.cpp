@@ -38,17 +38,16 @@ private:
 
 const char UsageText[] =
     "Usage: porchlit [DOCUMENT.plt]\n"
-    "Composes one-page open-house flyers: several flyers at once in one window,\n"
-    "each printed on one US Letter page.\n"
+    "Composes one-page open-house flyers in a window, and opens DOCUMENT.plt if given.\n"
+    "Any other first argument is taken as a document's name too.\n"
     "\n"
-    "  DOCUMENT.plt   the flyer document to open at start (any other first\n"
-    "                 argument is taken as a document's name too)\n"
-    "  --help         display this help and exit\n"
-    "  --version      output version information and exit\n"
+    "Options:\n"
+    "  --help       display this help and exit\n"
+    "  --version    output version information and exit\n"
     "\n"
-    "New flyers take their defaults from the settings file PORCHLIT.INI. The\n"
-    "installed package keeps it in $XDG_CONFIG_HOME/porchlit/ (~/.config/porchlit/);\n"
-    "a copy run from anywhere else keeps it beside the program.\n";
+    "New flyers take their defaults from the settings file PORCHLIT.INI: installed from\n"
+    "the package in $XDG_CONFIG_HOME/porchlit/ (default ~/.config/porchlit/), else\n"
+    "beside the program.\n";
 
 } // namespace
 
@@ -66,6 +65,8 @@ int main(int argc, char** argv) {
     FirstPaintProbe probe;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
+    // Desktops match the window to its desktop entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PORCHLIT_APP_ID));
     QApplication::setWindowIcon(porchlit::LoadIcon(porchlit::FrameIconId));
     if (qEnvironmentVariableIntValue("PORCHLIT_QUIT_AFTER_PAINT") == 1)
         application.installEventFilter(&probe);
