@@ -49,8 +49,8 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
         QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
                        "The record starts from the settings file: --ini, else PORCHLIT.INI (installed from\n"
                        "the package in $XDG_CONFIG_HOME/porchlit/, default ~/.config/porchlit/, else beside\n"
-                       "the program); each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
-                       "--analysis or --sections asks for it, or when no file is written."));
+                       "the program); each DOCUMENT is read over it. One JSON line is written per flyer\n"
+                       "when --dump, --analysis or --sections asks for it, or when no file is written."));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."),

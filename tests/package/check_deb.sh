@@ -81,6 +81,36 @@ for prog in porchlit porchlit-render; do
   done
 done
 
+# Bash completion: options as --help lists them, and for each option the
+# files it takes (folders always, to walk into).
+comp=$work/comp
+mkdir -p "$comp/sub"
+touch "$comp"/{a.csv,b.plt,c.PLT,d.pdf,e.png,f.ini,g.txt}
+completes() { # words... (the last one is being typed)
+  (cd "$comp" && PATH=$root/usr/bin:$PATH bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$0"
+    COMP_WORDS=(porchlit-render "$@"); COMP_CWORD=$#; COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+    _porchlit_render porchlit-render "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | sort -u | tr "\n" " "' \
+    "$root/usr/share/bash-completion/completions/porchlit-render" "$@")
+}
+while IFS='|' read -r words want; do
+  # shellcheck disable=SC2086
+  got=$(completes $words "")
+  [ "$got" = "$want" ] || fail "completion after '$words': got '$got', want '$want'"
+done <<'TABLE'
+|b.plt c.PLT sub 
+--data|a.csv sub 
+-o|d.pdf e.png sub 
+--combine|d.pdf sub 
+--save|b.plt c.PLT sub 
+--ini|f.ini sub 
+--output-dir|sub 
+--format|pdf png 
+TABLE
+[ "$(completes --outp)" = "--output --output-dir " ] || fail "completion of --outp: $(completes --outp)"
+
 # ---- the programs, run from the unpacked root ----------------------------------
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME"
