@@ -275,8 +275,9 @@ bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
 // of their own, and a change of owner the process may not make is no reason
 // to fail the save.
 bool KeepOwnerAndMode(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the new file keeps the process's own owner and group.
+    }
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 

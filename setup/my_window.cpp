@@ -101,7 +101,7 @@ MyWindow::~MyWindow() = default;
 
 QString MyWindow::Line(int i) {
     static const char* const lines[10] = {
-        "Porchlit - Version 3.10",
+        "Porchlit - Version " PORCHLIT_VERSION,
         "Open-house flyers with a comparison of loan programs",
         "for real-estate agents and mortgage bankers.",
         "",

@@ -261,7 +261,8 @@ void Client::CmFileSaveAs() {
 void Client::CmFileSaveIni() {
     Child* child = ActiveChild();
     // Told, so that no one believes the defaults stored when they are not.
-    if (child && !WriteSettings(child->Record, SettingsFile()))
+    // The package's settings folder is made by the first save.
+    if (child && !(MakeSettingsFolder(SettingsFile()) && WriteSettings(child->Record, SettingsFile())))
         MessageBox(Application.Ui(), this, Text(CannotWriteSettingsText), QFile::decodeName(SettingsFile().c_str()),
                    MB_OK | MB_ICONEXCLAMATION);
 }

@@ -54,7 +54,7 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_EQ(window->Install->text(), "Install");
     EXPECT_EQ(window->Cancel->text(), "Cancel");
     EXPECT_TRUE(window->Cancel->isDefault());
-    EXPECT_EQ(MyWindow::Line(0), "Porchlit - Version 3.10");
+    EXPECT_EQ(MyWindow::Line(0), "Porchlit - Version " PORCHLIT_VERSION);
 
     window->resize(800, 400);
     const QImage shot = window->grab().toImage();
