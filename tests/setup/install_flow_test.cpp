@@ -86,7 +86,9 @@ public:
 };
 
 enum class Dde { Recording, Refusing, NoService, Unavailable };
-enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature };
+// Packed: compressed whole. Nothing: a whole header that says 0 bytes.
+// Promises18MB: a header that says 18000000 (0x0112A880) bytes over a short body.
+enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature, Nothing, Promises18MB };
 
 struct MediumFile {
     std::string Name;
@@ -109,7 +111,12 @@ struct FlowCase {
     std::string Account = "Pat Lender";                             // the account's full name
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
+    std::size_t ProgramSize = 0; // the program padded to this many bytes; 0: as it is
 };
+
+std::string Program(std::size_t size) {
+    return size > ProgramData.size() ? ProgramData + std::string(size - ProgramData.size(), '#') : ProgramData;
+}
 
 class InstallFlow : public ::testing::Test {
 protected:
@@ -133,9 +140,9 @@ protected:
     }
     void TearDown() override { DdeUnregisterService("PROGMAN"); }
 
-    static void PutMedium(const fs::path& dir, const MediumFile& file) {
+    static void PutMedium(const fs::path& dir, const MediumFile& file, std::size_t programSize) {
         const bool program = file.Name.find(".EX") != std::string::npos || file.Name == "porchlit.exe";
-        const std::string& data = program ? ProgramData : HelpData;
+        const std::string data = program ? Program(programSize) : HelpData;
         auto packed = CompressSzdd(Bytes(data), program ? 'E' : 'P');
         if (file.Kind == Content::Plain)
             WriteFile(dir / file.Name, data);
@@ -147,6 +154,10 @@ protected:
             WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 6));
         else if (file.Kind == Content::BadSignature)
             WriteFile(dir / file.Name, (packed[3] = 'X', packed));
+        else if (file.Kind == Content::Nothing)
+            WriteFile(dir / file.Name, CompressSzdd({}, program ? 'E' : 'P'));
+        else if (file.Kind == Content::Promises18MB)
+            WriteFile(dir / file.Name, (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -259,7 +270,9 @@ std::vector<FlowCase> Cases() {
          {prompt, create("c:\\new\\sub"), Box("c:\\new\\sub", "Trouble Creating Directory!", 0x30)},
          false},
         {"creation declined", both, cp, {prompt, create(cp)}, false, {}, "", {IDNO}},
-        {"only the program, free space equal to its 392000 bytes",
+        // Never less room than 434000 bytes, the program and help of old,
+        // whatever the medium's stand-ins expand to.
+        {"only the program, free space equal to 434000 bytes",
          {{"PORCHLIT.EX_"}},
          cp,
          {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), question, dde(cp), success},
@@ -267,16 +280,46 @@ std::vector<FlowCase> Cases() {
          {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.INI"},
          registered,
          {},
-         392000},
-        {"only the program, one byte short",
+         434000},
+        {"only the program, one byte short of 434000",
          {{"PORCHLIT.EX_"}},
          cp,
-         {prompt, create(cp), "free C", noSpace("382 kilobytes needed, 382 kilobytes available on disk C.")},
+         // 434000 / 1024 = 423.8 and 433999 / 1024 = 423.8, rounded down
+         {prompt, create(cp), "free C", noSpace("423 kilobytes needed, 423 kilobytes available on disk C.")},
          false,
          {},
          "",
          {},
-         391999},
+         433999},
+        {.Name = "a program of 500000 bytes and the help: their sum, and equal is enough",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then(copying, {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Free = 500000 + HelpData.size(),
+         .ProgramSize = 500000},
+        {.Name = "a program of 500000 bytes and the help, one byte short of their sum",
+         .Medium = both,
+         .Typed = cp,
+         // (500000 + 40) / 1024 = 488.3 and 500039 / 1024 = 488.3
+         .Expected = {prompt, create(cp), "free C",
+                      noSpace("488 kilobytes needed, 488 kilobytes available on disk C.")},
+         .Installed = false,
+         .Free = 500000 + HelpData.size() - 1,
+         .ProgramSize = 500000},
+        // Told before the name and company are asked for.
+        {"a program of 18000000 bytes on a disk with 2000000 free",
+         {{"PORCHLIT.EX_", Content::Promises18MB}, {"PORCHLIT.HL_"}},
+         cp,
+         // (18000000 + 40) / 1024 = 17578.2 and 2000000 / 1024 = 1953.1
+         {prompt, create(cp), "free C", noSpace("17578 kilobytes needed, 1953 kilobytes available on disk C.")},
+         false,
+         {},
+         "",
+         {},
+         2000000},
         {"300000 bytes free",
          both,
          cp,
@@ -318,6 +361,19 @@ std::vector<FlowCase> Cases() {
         // never copied as it is.
         {"empty program file", {{"PORCHLIT.EX_", Content::Empty}, {"PORCHLIT.HL_"}}, cp, damaged, false},
         {"6-byte program file", {{"PORCHLIT.EX_", Content::SixBytes}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        {"program file whose header says 0 bytes",
+         {{"PORCHLIT.EX_", Content::Nothing}, {"PORCHLIT.HL_"}},
+         cp,
+         damaged,
+         false},
+        {.Name = "help file whose header says 0 bytes: the program stays, the help is refused",
+         .Medium = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_", Content::Nothing}},
+         .Typed = cp,
+         .Expected = {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp),
+                      creating("PORCHLIT.HLP", cp),
+                      error("Trouble copying PORCHLIT.HLP to c:\\porchlit!\nThe installation is not complete.")},
+         .Installed = false,
+         .Files = {"home/porchlit/PORCHLIT.EXE"}},
         {"program file with a damaged signature",
          {{"PORCHLIT.EX_", Content::BadSignature}, {"PORCHLIT.HL_"}},
          cp,
@@ -437,7 +493,7 @@ TEST_F(InstallFlow, EveryCase) {
         ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
         const fs::path mediumDir = c.InHome ? Root / "home/porchlit" : Root / "medium";
         for (const auto& file : c.Medium)
-            PutMedium(mediumDir, file);
+            PutMedium(mediumDir, file, c.ProgramSize);
         for (const auto& [file, content] : c.Existing)
             WriteFile(Root / file, content);
         std::set<fs::path> before;
@@ -474,7 +530,7 @@ TEST_F(InstallFlow, EveryCase) {
         for (const auto& file : c.Files) {
             const bool program = file.find(".EXE") != std::string::npos;
             const bool settings = file.find(".INI") != std::string::npos;
-            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : settings ? c.Ini : HelpData) << file;
+            EXPECT_EQ(ReadFile(Root / file), program ? Program(c.ProgramSize) : settings ? c.Ini : HelpData) << file;
         }
         for (const auto& [file, content] : c.Existing) {
             if (file.find(".INI") != std::string::npos) {
@@ -490,7 +546,7 @@ TEST_F(InstallFlow, EveryCase) {
 // Program Manager ends the conversation later: the installer is told and
 // forgets it. A failing service is a critical DDE error.
 TEST_F(InstallFlow, DdeCallbackMessages) {
-    PutMedium(Root / "medium", {"PORCHLIT.EX_"});
+    PutMedium(Root / "medium", {"PORCHLIT.EX_"}, 0);
     ScriptedUi ui(Events);
     ui.Typed = "c:\\porchlit";
     Installer installer(Drives, ui, "A:\\SETUP");
