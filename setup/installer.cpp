@@ -247,14 +247,14 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     }
     // A directory name must not be able to close the command and start
     // another: with the command's own punctuation in it, the path goes in
-    // quotes, and a quote cannot be carried at all.
+    // quotes, and a quotation mark of its own is doubled.
     std::string program = destination + "\\porchlit.exe";
-    if (program.find('"') != std::string::npos) {
-        GroupProblem = "A folder name with a quotation mark cannot be put into a program group.";
-        return false;
+    if (program.find_first_of(",()[]\"") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : program)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        program = quoted + "\"";
     }
-    if (program.find_first_of(",()[]") != std::string::npos)
-        program = "\"" + program + "\"";
     const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
     const HDDEDATA result = DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
                                                  static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0,

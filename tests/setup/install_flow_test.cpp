@@ -1,6 +1,7 @@
 // The Install command driven through the installer's seam: every question,
 // box, status line and DDE command in order, on a drive table of our own.
 #include "setup/installer.h"
+#include "setup/progman_service.h"
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
 #include "setup_test_support.h"
@@ -424,19 +425,25 @@ std::vector<FlowCase> Cases() {
          .Registered = registered,
          .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData}, {"home/porchlit/PORCHLIT.INI", "[Loan]\r\nA=1"}},
          .Ini = "[Loan]\r\nA=1\r\n\r\n[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"},
-        {.Name = "a quotation mark in the folder: no group, and the box says why",
+        // The path is quoted in the group command, its own quotation marks doubled.
+        {.Name = "a quotation mark in the folder",
          .Medium = both,
          .Typed = "c:\\say \"hi\"",
          .Expected = {prompt, create("c:\\say \"hi\""), "free C", owner, noCompany,
                       creating("PORCHLIT.EXE", "c:\\say \"hi\""), creating("PORCHLIT.HLP", "c:\\say \"hi\""), question,
-                      Box("PORCHLIT SETUP",
-                          "Problem setting up PROGMAN.EXE!\nA folder name with a quotation mark cannot be put into a "
-                          "program group.",
-                          MB_OK | MB_ICONEXCLAMATION),
-                      success},
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\say \"\"hi\"\"\\porchlit.exe\",Porchlit)]", success},
          .Installed = true,
          .Files = {"home/say \"hi\"/PORCHLIT.EXE", "home/say \"hi\"/PORCHLIT.HLP", "home/say \"hi\"/PORCHLIT.INI"},
          .Registered = "c:\\say \"hi\"\\porchlit.exe %1"},
+        {.Name = "a folder that would end the argument and the command",
+         .Medium = both,
+         .Typed = "c:\\x\")][",
+         .Expected = {prompt, create("c:\\x\")]["), "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\x\")]["),
+                      creating("PORCHLIT.HLP", "c:\\x\")]["), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\x\"\")][\\porchlit.exe\",Porchlit)]", success},
+         .Installed = true,
+         .Files = {"home/x\")][/PORCHLIT.EXE", "home/x\")][/PORCHLIT.HLP", "home/x\")][/PORCHLIT.INI"},
+         .Registered = "c:\\x\")][\\porchlit.exe %1"},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -566,7 +573,8 @@ TEST_F(InstallFlow, DdeCallbackMessages) {
                                         Box("", "A critical DDE error has occured.", MB_OK | MB_ICONASTERISK)}));
 }
 
-// A directory name cannot close the group command and start another.
+// A directory name cannot close the group command and start another: the
+// real service makes the one item, for the program in that directory.
 TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     ScriptedUi ui(Events);
     Installer installer(Drives, ui, "A:\\SETUP");
@@ -575,9 +583,20 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     EXPECT_EQ(Events, std::vector<std::string>{
                           "dde [CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][AddItem(c:\\evil.exe,Evil\\porchlit.exe\","
                           "Porchlit)]"});
-    Events.clear();
-    EXPECT_FALSE(installer.CreateProgramGroup("c:\\say \"hi\""));
-    EXPECT_TRUE(Events.empty());
+
+    DdeRegisterService("PROGMAN", std::make_shared<ProgmanService>(Drives));
+    const fs::path link = Root / "home/.local/share/porchlit/bin/porchlit";
+    const fs::path applications = Root / "home/.local/share/applications";
+    for (const std::string name : {"say \"hi\"", "x\")][", "a,b)][AddItem(evil,Evil", "\"", "\"\"", "(\",\")"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Root / "home/.local");
+        EXPECT_TRUE(installer.CreateProgramGroup("c:\\" + name));
+        EXPECT_EQ(fs::read_symlink(link), Root / "home" / name / "porchlit.exe");
+        std::vector<std::string> items;
+        for (const auto& entry : fs::directory_iterator(applications))
+            items.push_back(entry.path().filename().string());
+        EXPECT_EQ(items, std::vector<std::string>{"vorlane-porchlit.desktop"});
+    }
 }
 
 } // namespace
