@@ -176,7 +176,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               EntryValue(name.empty() ? program->filename().string() : name) +
                               "\n"
                               "Exec=" +
-                              ExecArgument(link->string()) +
+                              ExecValue(link->string(), "") +
                               "\n"
                               "Icon=" +
                               PlainProgramName(*program) +
