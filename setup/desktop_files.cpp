@@ -78,6 +78,15 @@ std::string ExecArgument(const std::string& argument) {
     return quoted;
 }
 
+std::string ExecValue(const std::string& program, const std::string& fieldCodes) {
+    std::string value = program.find('%') == std::string::npos
+                            ? ExecArgument(program)
+                            : "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
+    if (!fieldCodes.empty())
+        value += " " + fieldCodes;
+    return value;
+}
+
 std::string PlainProgramName(const fs::path& program) {
     std::string name;
     for (char c : program.stem().string())

@@ -261,16 +261,23 @@ long CopyLZFile(int source, int destination) {
     return target.Replacement.Commit() ? result : static_cast<long>(LZERROR_WRITE);
 }
 
-bool HasCompressedHeader(int source) {
+std::optional<std::uint32_t> ExpandedLength(int source) {
     auto in = Files.find(source);
     if (in == Files.end() || in->second.Output)
-        return false;
+        return std::nullopt;
     // The signature, then the mode, the name's last character and the
     // 32-bit length; the older QBasic form has the length right after.
     unsigned char head[14] = {};
     const ssize_t n = ::pread(in->second.Fd, head, sizeof head, 0);
-    return (n == 14 && std::memcmp(head, SzddSignature, 8) == 0) ||
-           (n >= 12 && std::memcmp(head, QBasicSignature, 8) == 0);
+    const unsigned char* length = nullptr;
+    if (n == 14 && std::memcmp(head, SzddSignature, 8) == 0)
+        length = head + 10;
+    else if (n >= 12 && std::memcmp(head, QBasicSignature, 8) == 0)
+        length = head + 8;
+    if (!length)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(length[0] | length[1] << 8 | length[2] << 16 |
+                                      static_cast<std::uint32_t>(length[3]) << 24);
 }
 
 void LZClose(int handle) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -83,12 +84,16 @@ MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK c
     Cancel = new FocusButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(356, 136, 80, 24);
-    Cancel->setDefault(true); // Enter cancels
+    // Enter cancels, wherever the focus is (keyPressEvent). An auto-default
+    // button in a dialog that is a frame's client drops its default mark
+    // when it loses the focus; Cancel is none, so it keeps the mark.
+    Cancel->setDefault(true);
+    Cancel->setAutoDefault(false);
 
     Install = new FocusButton(QStringLiteral("Install"), this);
     Install->setObjectName(QStringLiteral("Install"));
     Install->setGeometry(256, 136, 80, 24);
-    Install->setAutoDefault(false); // even with the focus, Enter stays Cancel's
+    Install->setAutoDefault(false);
 
     connect(Cancel, &QPushButton::clicked, this, &MyWindow::CmCancel);
     connect(Install, &QPushButton::clicked, this, &MyWindow::CmInstall);
@@ -125,6 +130,14 @@ void MyWindow::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     for (int i = 0; i < 10; ++i)
         painter.drawText(64, 176 + 16 * i + metrics.ascent(), Line(i));
+}
+
+void MyWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        CmCancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MyWindow::reject() {

@@ -352,8 +352,8 @@ bool DeliverFileType(const fs::path& program) {
                                  "Name=Porchlit\n"
                                  "Comment=Open-house flyers\n"
                                  "Exec=" +
-                                 ExecArgument(link->string()) +
-                                 " %f\n"
+                                 ExecValue(link->string(), "%f") +
+                                 "\n"
                                  "Icon=" +
                                  PlainProgramName(program) +
                                  "\n"

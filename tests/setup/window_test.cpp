@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace porchlit {
 namespace {
 
@@ -70,29 +72,73 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_GT(text, 20);  // and line 0 in yellow
 }
 
-// Enter is Cancel's, even with the focus on Install: the installer ends.
+// Enter and keypad Enter are Cancel's wherever the focus is, also once the
+// focus has moved between the buttons and after an install that stopped
+// (the box hands the focus back to Install): the installer ends.
 TEST(SetupWindow, EnterActsAsCancel) {
+    struct Row {
+        const char* Name;
+        bool Stopped; // Install pressed first, and its box closed
+        bool OnInstall;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    const Row rows[] = {
+        {"Return on Install", false, true, Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter on Install", false, true, Qt::Key_Enter, Qt::KeypadModifier},
+        {"Return on Cancel after a visit to Install", false, false, Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter on Cancel after a visit to Install", false, false, Qt::Key_Enter, Qt::KeypadModifier},
+        {"Return after a stopped install", true, true, Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter after a stopped install", true, true, Qt::Key_Enter, Qt::KeypadModifier},
+    };
     TempDir home;
     ScopedEnv homeEnv("HOME", home.Path.c_str());
     SetupApp& app = App();
-    app.InitMainWindow();
-    QMainWindow* frame = app.Frame();
-    frame->show();
-    MyWindow* window = app.Client();
-    window->Install->setFocus();
-
-    // Should Install run after all, its first box must not hold the test up.
-    bool boxShown = false;
-    QTimer::singleShot(2000, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            boxShown = true;
-            modal->close();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        app.InitMainWindow();
+        QMainWindow* frame = app.Frame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        QApplication::processEvents();
+        MyWindow* window = app.Client();
+        ASSERT_TRUE(window->Cancel->hasFocus());
+        // Every box is closed as soon as it shows, and counted.
+        int boxes = 0;
+        std::function<void()> closeBoxes = [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++boxes;
+                modal->close();
+            }
+            if (frame->isVisible())
+                QTimer::singleShot(10, closeBoxes);
+        };
+        QTimer::singleShot(0, closeBoxes);
+        window->Install->setFocus();
+        QApplication::processEvents();
+        if (row.Stopped) {
+            window->Install->click(); // no medium beside the test: "Porchlit executable not found!"
+            ASSERT_EQ(boxes, 1);
+            ASSERT_TRUE(frame->isVisible());
+            QApplication::setActiveWindow(frame); // as the window manager gives it back
         }
-    });
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(window->Install, &enter);
-    EXPECT_FALSE(boxShown);
-    EXPECT_FALSE(frame->isVisible());
+        if (!row.OnInstall)
+            window->Cancel->setFocus();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, row.OnInstall ? window->Install : window->Cancel);
+
+        const int before = boxes;
+        QKeyEvent press(QEvent::KeyPress, row.Key, row.Modifiers);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, row.Key, row.Modifiers);
+        if (frame->isVisible())
+            QApplication::sendEvent(focus, &release);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes, before); // Install did not run
+        EXPECT_FALSE(frame->isVisible());
+        frame->close();
+    }
 }
 
 // Tab shows where the focus is: a dotted frame inside the focused button.
