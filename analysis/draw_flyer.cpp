@@ -55,46 +55,57 @@ void SelectSectionFont(const FlyerRecord& record, int slot, PageSurface& surface
     surface.SetTextColor(surface.ColorDepth() > 1 ? spec.Color : 0);
 }
 
-SectionRects DrawFlyer(const FlyerRecord& record, std::string_view ownerName, std::string_view ownerCompany,
-                       PageSurface& surface) {
-    SectionRects sections{};
-    const LoanAnalysis analysis = AnalyseLoans(record);
-    surface.SetTransparentText();
+namespace {
 
-    // Title
-    int y = TitleTop;
-    if (record.IncludeTitle == 1) {
-        SelectSectionFont(record, SlotTitle, surface);
-        const int h = surface.DrawText({NarrowLeft, TitleTop, NarrowRight, 4320},
-                                       "Comparative Financial Analysis for:", DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-        y = TitleTop + h;
-        sections[SlotTitle] = {NarrowLeft, TitleTop, NarrowRight, y};
-    }
+// Where the table lies; every later step of the table draws in it.
+struct TableGeometry {
+    int u = 0, v = 0, w = 0;                    // top, header bottom, body bottom
+    int x0 = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0; // row titles, fixed, ARM, FHA edges
+    unsigned MiddleRow = DT_VCENTER;
 
-    // Property: location, then the sales price
-    {
-        y += 400;
-        SelectSectionFont(record, SlotProperty, surface);
-        std::string text(Text(record.Location));
-        text += "\rSales Price: $ ";
-        text += FormatMoney(analysis.SalesPrice);
-        const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, text, CenterFlow);
-        sections[SlotProperty] = {NarrowLeft, y, NarrowRight, y + h};
-        y += h;
-    }
+    int GroupLeft(LoanKind kind) const { return kind == LoanKind::Fixed ? x1 : kind == LoanKind::ARM ? x2 : x3; }
+    int GroupRight(LoanKind kind) const { return kind == LoanKind::Fixed ? x2 : kind == LoanKind::ARM ? x3 : x4; }
+    static int CellWidth(LoanKind kind) { return kind == LoanKind::FHA ? FhaWidth : ConventionalWidth; }
+};
 
-    // Realtor, under a separator
-    if (record.IncludeRealtor == 1 && !Text(record.Realtor).empty()) {
-        y += 240;
-        surface.Line({2880, y}, {9360, y});
-        y += 240;
-        SelectSectionFont(record, SlotRealtor, surface);
-        const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, Text(record.Realtor), CenterFlow);
-        sections[SlotRealtor] = {NarrowLeft, y, NarrowRight, y + h};
-        y += h;
-    }
+int DrawTitle(const FlyerRecord& record, PageSurface& surface, SectionRects& sections) {
+    if (record.IncludeTitle != 1)
+        return TitleTop;
+    SelectSectionFont(record, SlotTitle, surface);
+    const int h = surface.DrawText({NarrowLeft, TitleTop, NarrowRight, 4320},
+                                   "Comparative Financial Analysis for:", DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    sections[SlotTitle] = {NarrowLeft, TitleTop, NarrowRight, TitleTop + h};
+    return TitleTop + h;
+}
 
-    // Table geometry: centred on the page whatever its width.
+// The location, then the sales price.
+int DrawProperty(const FlyerRecord& record, const LoanAnalysis& analysis, int y, PageSurface& surface,
+                 SectionRects& sections) {
+    y += 400;
+    SelectSectionFont(record, SlotProperty, surface);
+    std::string text(Text(record.Location));
+    text += "\rSales Price: $ ";
+    text += FormatMoney(analysis.SalesPrice);
+    const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, text, CenterFlow);
+    sections[SlotProperty] = {NarrowLeft, y, NarrowRight, y + h};
+    return y + h;
+}
+
+// The realtor's lines, under a separator.
+int DrawRealtor(const FlyerRecord& record, int y, PageSurface& surface, SectionRects& sections) {
+    if (record.IncludeRealtor != 1 || Text(record.Realtor).empty())
+        return y;
+    y += 240;
+    surface.Line({2880, y}, {9360, y});
+    y += 240;
+    SelectSectionFont(record, SlotRealtor, surface);
+    const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, Text(record.Realtor), CenterFlow);
+    sections[SlotRealtor] = {NarrowLeft, y, NarrowRight, y + h};
+    return y + h;
+}
+
+// Centred on the page whatever its width.
+TableGeometry LayOutTable(const FlyerRecord& record, const LoanAnalysis& analysis, int y) {
     const int s3 = PointSize(record, SlotTableRowHeading);
     const int s4 = PointSize(record, SlotTableColHeading);
     const int s5 = PointSize(record, SlotTableValue);
@@ -103,130 +114,163 @@ SectionRects DrawFlyer(const FlyerRecord& record, std::string_view ownerName, st
     const int f = ColumnCount(analysis, LoanKind::FHA) > 0 ? 1 : 0;
     const int bodyLines = analysis.IncomeRowShown ? 5 : 3;
 
-    const int u = y + 320;
-    const int v = u + 60 * std::max(s3, s4);
-    const int w = v + bodyLines * 20 * std::max(s3, s5);
+    TableGeometry t;
+    t.u = y + 320;
+    t.v = t.u + 60 * std::max(s3, s4);
+    t.w = t.v + bodyLines * 20 * std::max(s3, s5);
 
-    const int x0 = 5130 - 550 * (nF + nA) - 660 * f;
-    const int x1 = x0 + RowTitleWidth;
-    const int x2 = x1 + ConventionalWidth * nF;
-    const int x3 = x2 + ConventionalWidth * nA;
-    const int x4 = x3 + FhaWidth * f;
+    t.x0 = 5130 - 550 * (nF + nA) - 660 * f;
+    t.x1 = t.x0 + RowTitleWidth;
+    t.x2 = t.x1 + ConventionalWidth * nF;
+    t.x3 = t.x2 + ConventionalWidth * nA;
+    t.x4 = t.x3 + FhaWidth * f;
+    t.MiddleRow = analysis.IncomeRowShown ? DT_VCENTER : DT_BOTTOM;
+    return t;
+}
 
-    // Grid: frame, rule under the header, rule right of the row titles and
-    // after each group; columns within a group are not separated.
-    for (int x : {x0, x1, x2, x3, x4})
-        surface.Line({x, u}, {x, w});
-    for (int rule : {u, v, w})
-        surface.Line({x0, rule}, {x4, rule});
+// Frame, rule under the header, rule right of the row titles and after each
+// group; columns within a group are not separated.
+void DrawGrid(const TableGeometry& t, PageSurface& surface) {
+    for (int x : {t.x0, t.x1, t.x2, t.x3, t.x4})
+        surface.Line({x, t.u}, {x, t.w});
+    for (int rule : {t.u, t.v, t.w})
+        surface.Line({t.x0, rule}, {t.x4, rule});
+}
 
-    sections[SlotTableRowHeading] = {x0, u, x1, w};
-    sections[SlotTableColHeading] = {x1, u, x4, v};
-    sections[SlotTableValue] = {x1, v, x4, w};
-
-    const unsigned middleRow = analysis.IncomeRowShown ? DT_VCENTER : DT_BOTTOM;
+void DrawRowTitles(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
+                   PageSurface& surface) {
     const bool marks = record.IncludeFootnote == 1;
-
-    // Row titles
     SelectSectionFont(record, SlotTableRowHeading, surface);
-    surface.DrawText({x0, u, x1, v}, "Loan Type", DT_CENTER | DT_SINGLELINE);
-    surface.DrawText({x0, u, x1, v}, "\"Down Payment\"", DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
-    surface.DrawText({x0, v, x1, w}, marks ? "Cash to Close\xB9" : "Cash to Close", DT_CENTER | DT_SINGLELINE);
-    surface.DrawText({x0, v, x1, w}, marks ? "Monthly Payment\xB2" : "Monthly Payment",
-                     DT_CENTER | DT_SINGLELINE | middleRow);
+    surface.DrawText({t.x0, t.u, t.x1, t.v}, "Loan Type", DT_CENTER | DT_SINGLELINE);
+    surface.DrawText({t.x0, t.u, t.x1, t.v}, "\"Down Payment\"", DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
+    surface.DrawText({t.x0, t.v, t.x1, t.w}, marks ? "Cash to Close\xB9" : "Cash to Close", DT_CENTER | DT_SINGLELINE);
+    surface.DrawText({t.x0, t.v, t.x1, t.w}, marks ? "Monthly Payment\xB2" : "Monthly Payment",
+                     DT_CENTER | DT_SINGLELINE | t.MiddleRow);
     if (analysis.IncomeRowShown)
-        surface.DrawText({x0, v, x1, w}, marks ? "Monthly Income\xB3" : "Monthly Income",
+        surface.DrawText({t.x0, t.v, t.x1, t.w}, marks ? "Monthly Income\xB3" : "Monthly Income",
                          DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
+}
 
-    // Each group's left edge and width of its columns' cells.
-    auto groupLeft = [&](LoanKind kind) { return kind == LoanKind::Fixed ? x1 : kind == LoanKind::ARM ? x2 : x3; };
-    auto groupRight = [&](LoanKind kind) { return kind == LoanKind::Fixed ? x2 : kind == LoanKind::ARM ? x3 : x4; };
-    auto cellWidth = [](LoanKind kind) { return kind == LoanKind::FHA ? FhaWidth : ConventionalWidth; };
-
-    // Column headings
+void DrawColumnHeadings(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
+                        PageSurface& surface) {
     SelectSectionFont(record, SlotTableColHeading, surface);
     for (const AnalysisGroup& g : analysis.Groups) {
-        const int left = groupLeft(g.Kind);
-        surface.DrawText({left, u, groupRight(g.Kind), v}, g.GroupHeading, DT_CENTER | DT_SINGLELINE);
+        const int left = t.GroupLeft(g.Kind);
+        const int width = TableGeometry::CellWidth(g.Kind);
+        surface.DrawText({left, t.u, t.GroupRight(g.Kind), t.v}, g.GroupHeading, DT_CENTER | DT_SINGLELINE);
         for (std::size_t c = 0; c < g.Columns.size(); ++c) {
-            const int cl = left + static_cast<int>(c) * cellWidth(g.Kind);
-            surface.DrawText({cl, u, cl + cellWidth(g.Kind), v}, g.Columns[c].SubHeading,
-                             DT_RIGHT | DT_SINGLELINE | DT_BOTTOM);
+            const int cl = left + static_cast<int>(c) * width;
+            surface.DrawText({cl, t.u, cl + width, t.v}, g.Columns[c].SubHeading, DT_RIGHT | DT_SINGLELINE | DT_BOTTOM);
         }
     }
+}
 
-    // Figures, flush right in their cells
+// Flush right in their cells.
+void DrawFigures(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
+                 PageSurface& surface) {
     SelectSectionFont(record, SlotTableValue, surface);
     for (const AnalysisGroup& g : analysis.Groups) {
-        const int left = groupLeft(g.Kind);
+        const int left = t.GroupLeft(g.Kind);
+        const int width = TableGeometry::CellWidth(g.Kind);
         for (std::size_t c = 0; c < g.Columns.size(); ++c) {
             const AnalysisColumn& col = g.Columns[c];
-            const int cl = left + static_cast<int>(c) * cellWidth(g.Kind);
-            const PageRect cell{cl, v, cl + cellWidth(g.Kind), w};
+            const int cl = left + static_cast<int>(c) * width;
+            const PageRect cell{cl, t.v, cl + width, t.w};
             if (col.CashToClose)
                 surface.DrawText(cell, FormatMoney(*col.CashToClose), DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
             if (col.MonthlyTotal)
                 surface.DrawText(cell, FormatMoney(*col.MonthlyTotal),
-                                 DT_RIGHT | DT_SINGLELINE | DT_NOCLIP | middleRow);
+                                 DT_RIGHT | DT_SINGLELINE | DT_NOCLIP | t.MiddleRow);
             if (col.MonthlyIncome)
                 surface.DrawText(cell, FormatMoney(*col.MonthlyIncome),
                                  DT_RIGHT | DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM);
         }
     }
+}
 
-    // Estimate notice and disclaimer
-    if (record.IncludeDisclaimer == 1) {
-        const int top = w + 4;
-        y = top;
-        SelectSectionFont(record, SlotDisclaimer, surface);
-        y += surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, EstimateNotice, CenterFlow);
-        y += surface.DrawText({WideLeft, y, WideRight, y + 2000},
-                              "These examples do not represent actual loan products and are for comparison "
-                              "purposes only.  Cash required does not include specify reserves as may be "
-                              "required by certain lenders.  Calculations should be verified by a person "
-                              "qualified to do so.",
-                              Wrap);
-        sections[SlotDisclaimer] = {NarrowLeft, top, NarrowRight, y};
-    } else {
-        y = w;
-    }
+// The estimate notice and the disclaimer, under the table's bottom line w.
+int DrawDisclaimer(const FlyerRecord& record, int w, PageSurface& surface, SectionRects& sections) {
+    if (record.IncludeDisclaimer != 1)
+        return w;
+    const int top = w + 4;
+    int y = top;
+    SelectSectionFont(record, SlotDisclaimer, surface);
+    y += surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, EstimateNotice, CenterFlow);
+    y += surface.DrawText({WideLeft, y, WideRight, y + 2000},
+                          "These examples do not represent actual loan products and are for comparison "
+                          "purposes only.  Cash required does not include specify reserves as may be "
+                          "required by certain lenders.  Calculations should be verified by a person "
+                          "qualified to do so.",
+                          Wrap);
+    sections[SlotDisclaimer] = {NarrowLeft, top, NarrowRight, y};
+    return y;
+}
 
-    // Banker line
-    {
-        y += 400;
-        SelectSectionFont(record, SlotBanker, surface);
-        std::string text = "For more information, contact ";
-        text += ownerName;
-        text += " at\r";
-        text += ownerCompany;
-        text += ".";
-        const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, text, CenterFlow);
-        sections[SlotBanker] = {NarrowLeft, y, NarrowRight, y + h};
-        y += h;
-    }
+int DrawBanker(const FlyerRecord& record, std::string_view ownerName, std::string_view ownerCompany, int y,
+               PageSurface& surface, SectionRects& sections) {
+    y += 400;
+    SelectSectionFont(record, SlotBanker, surface);
+    std::string text = "For more information, contact ";
+    text += ownerName;
+    text += " at\r";
+    text += ownerCompany;
+    text += ".";
+    const int h = surface.DrawText({NarrowLeft, y, NarrowRight, y + 2000}, text, CenterFlow);
+    sections[SlotBanker] = {NarrowLeft, y, NarrowRight, y + h};
+    return y + h;
+}
 
-    // Special ad
-    if (record.IncludeSpecial == 1 && !Text(record.SpecialAd).empty()) {
-        y += 240;
-        SelectSectionFont(record, SlotSpecial, surface);
-        const int h = surface.DrawText({WideLeft, y, WideRight, y + 2000}, Text(record.SpecialAd), CenterFlow);
-        sections[SlotSpecial] = {WideLeft, y, WideRight, y + h};
-    }
+void DrawSpecialAd(const FlyerRecord& record, int y, PageSurface& surface, SectionRects& sections) {
+    if (record.IncludeSpecial != 1 || Text(record.SpecialAd).empty())
+        return;
+    y += 240;
+    SelectSectionFont(record, SlotSpecial, surface);
+    const int h = surface.DrawText({WideLeft, y, WideRight, y + 2000}, Text(record.SpecialAd), CenterFlow);
+    sections[SlotSpecial] = {WideLeft, y, WideRight, y + h};
+}
 
-    // Footnotes: the gap under the stub is the point size taken as page units.
-    if (record.IncludeFootnote == 1) {
-        SelectSectionFont(record, SlotFootnote, surface);
-        surface.Line({WideLeft, FootnoteRule}, {3600, FootnoteRule});
-        const int t = FootnoteRule + PointSize(record, SlotFootnote);
-        std::string text = "\xB9Includes the down payment and, if applicable, closing costs based on the amount of "
-                           "the loan.\r\xB2Includes loan principal, interest, taxes, mortgage insurance and "
-                           "homeowners insurance.";
-        if (analysis.IncomeRowShown)
-            text += "\r\xB3Minimum recommended monthly income.";
-        const int h = surface.DrawText({WideLeft, t, WideRight, t + 960}, text, Wrap);
-        sections[SlotFootnote] = {WideLeft, t, WideRight, t + h};
-    }
+// The gap under the stub is the point size taken as page units.
+void DrawFootnotes(const FlyerRecord& record, const LoanAnalysis& analysis, PageSurface& surface,
+                   SectionRects& sections) {
+    if (record.IncludeFootnote != 1)
+        return;
+    SelectSectionFont(record, SlotFootnote, surface);
+    surface.Line({WideLeft, FootnoteRule}, {3600, FootnoteRule});
+    const int t = FootnoteRule + PointSize(record, SlotFootnote);
+    std::string text = "\xB9Includes the down payment and, if applicable, closing costs based on the amount of "
+                       "the loan.\r\xB2Includes loan principal, interest, taxes, mortgage insurance and "
+                       "homeowners insurance.";
+    if (analysis.IncomeRowShown)
+        text += "\r\xB3Minimum recommended monthly income.";
+    const int h = surface.DrawText({WideLeft, t, WideRight, t + 960}, text, Wrap);
+    sections[SlotFootnote] = {WideLeft, t, WideRight, t + h};
+}
 
+} // namespace
+
+SectionRects DrawFlyer(const FlyerRecord& record, std::string_view ownerName, std::string_view ownerCompany,
+                       PageSurface& surface) {
+    SectionRects sections{};
+    const LoanAnalysis analysis = AnalyseLoans(record);
+    surface.SetTransparentText();
+
+    int y = DrawTitle(record, surface, sections);
+    y = DrawProperty(record, analysis, y, surface, sections);
+    y = DrawRealtor(record, y, surface, sections);
+
+    const TableGeometry table = LayOutTable(record, analysis, y);
+    DrawGrid(table, surface);
+    sections[SlotTableRowHeading] = {table.x0, table.u, table.x1, table.w};
+    sections[SlotTableColHeading] = {table.x1, table.u, table.x4, table.v};
+    sections[SlotTableValue] = {table.x1, table.v, table.x4, table.w};
+    DrawRowTitles(record, analysis, table, surface);
+    DrawColumnHeadings(record, analysis, table, surface);
+    DrawFigures(record, analysis, table, surface);
+
+    y = DrawDisclaimer(record, table.w, surface, sections);
+    y = DrawBanker(record, ownerName, ownerCompany, y, surface, sections);
+    DrawSpecialAd(record, y, surface, sections);
+    DrawFootnotes(record, analysis, surface, sections);
     return sections;
 }
 
