@@ -1,5 +1,6 @@
 #include "shell/client.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPointer>
 #include <QStyle>
@@ -51,6 +52,15 @@ Client::Client(App& app) : Application(app) {
     setBackground(palette().brush(QPalette::Dark));
     setActivationOrder(QMdiArea::CreationOrder);
     connect(this, &QMdiArea::subWindowActivated, this, &Client::CommandsChanged);
+    // The area steps through its windows on Ctrl+Tab by itself; Ctrl+F6 and
+    // Ctrl+Shift+F6 do the same here, as document windows always have.
+    auto* next = new QAction(this);
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(next, &QAction::triggered, this, &QMdiArea::activateNextSubWindow);
+    auto* previous = new QAction(this);
+    previous->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    connect(previous, &QAction::triggered, this, &QMdiArea::activatePreviousSubWindow);
+    addActions({next, previous});
 }
 
 Client::~Client() = default;
