@@ -1,7 +1,10 @@
 #include "analysis/draw_flyer.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/loan_analysis.h"
 
@@ -40,7 +43,7 @@ int ColumnCount(const LoanAnalysis& analysis, LoanKind kind) {
 
 } // namespace
 
-void SelectSectionFont(const FlyerRecord& record, int slot, PageSurface& surface) {
+FontRequest SectionFontRequest(const FlyerRecord& record, int slot) {
     const FontSpec& spec = record.Fonts[slot];
     FontRequest font;
     font.FaceName = Text(spec.FaceName);
@@ -50,23 +53,106 @@ void SelectSectionFont(const FlyerRecord& record, int slot, PageSurface& surface
     font.Underline = (spec.Style & StyleUnderline) != 0;
     font.StrikeOut = (spec.Style & StyleStrikeout) != 0;
     font.CharSet = spec.CharSet;
-    surface.SelectFont(font);
+    return font;
+}
+
+void SelectSectionFont(const FlyerRecord& record, int slot, PageSurface& surface) {
+    surface.SelectFont(SectionFontRequest(record, slot));
     // A one-bit device shows coloured text as black.
-    surface.SetTextColor(surface.ColorDepth() > 1 ? spec.Color : 0);
+    surface.SetTextColor(surface.ColorDepth() > 1 ? record.Fonts[slot].Color : 0);
 }
 
 namespace {
 
 // Where the table lies; every later step of the table draws in it.
 struct TableGeometry {
-    int u = 0, v = 0, w = 0;                    // top, header bottom, body bottom
-    int x0 = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0; // row titles, fixed, ARM, FHA edges
+    int u = 0, v = 0, w = 0;                                        // top, header bottom, body bottom
+    int x0 = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0;                     // row titles, fixed, ARM, FHA edges
+    int Cell[3] = {ConventionalWidth, ConventionalWidth, FhaWidth}; // a column's width, by kind
     unsigned MiddleRow = DT_VCENTER;
 
     int GroupLeft(LoanKind kind) const { return kind == LoanKind::Fixed ? x1 : kind == LoanKind::ARM ? x2 : x3; }
     int GroupRight(LoanKind kind) const { return kind == LoanKind::Fixed ? x2 : kind == LoanKind::ARM ? x3 : x4; }
-    static int CellWidth(LoanKind kind) { return kind == LoanKind::FHA ? FhaWidth : ConventionalWidth; }
+    int CellWidth(LoanKind kind) const { return Cell[static_cast<int>(kind)]; }
 };
+
+// A single line as draw text sets it: line ends take no room.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+    return line;
+}
+
+// Figures stand flush right, so the blank left of a figure is what its cell
+// leaves. Where the widest leaves less than one average character width,
+// every loan column widens by the same amount, as far as the half-inch
+// margins allow; returns that amount.
+int FigureWidening(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t, int room,
+                   int columns, const PageSurface& surface) {
+    const FontRequest font = SectionFontRequest(record, SlotTableValue);
+    int need = 0;
+    for (const AnalysisGroup& g : analysis.Groups)
+        for (const AnalysisColumn& col : g.Columns)
+            for (const std::optional<double>& figure : {col.CashToClose, col.MonthlyTotal, col.MonthlyIncome})
+                if (figure) {
+                    const TextExtent e = surface.MeasureLine(font, OneLine(FormatMoney(*figure)));
+                    need = std::max(need, e.Width + e.AvgCharWidth - t.CellWidth(g.Kind));
+                }
+    return columns > 0 ? std::clamp(need, 0, std::max(0, room) / columns) : 0;
+}
+
+// A group heading wider than its group is centred on it and runs over the
+// blank of the cells beside it, keeping one average character width from
+// their own text; where that blank is too small, or the heading would leave
+// the table, the group's columns widen just enough. Returns by how much each
+// group's columns widen.
+std::array<int, 3> HeadingWidening(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
+                                   int room, const PageSurface& surface) {
+    struct Cell {
+        int Width;     // of the cell
+        int Text;      // of its text on the heading line
+        int Columns;   // 0: the row titles
+        LoanKind Kind; // of a group
+    };
+    std::vector<Cell> cells;
+    cells.push_back({RowTitleWidth,
+                     surface.MeasureLine(SectionFontRequest(record, SlotTableRowHeading), "Loan Type").Width, 0,
+                     LoanKind::Fixed});
+    const FontRequest headingFont = SectionFontRequest(record, SlotTableColHeading);
+    int gap = 0;
+    for (const AnalysisGroup& g : analysis.Groups) {
+        const int columns = static_cast<int>(g.Columns.size());
+        if (columns == 0)
+            continue;
+        const TextExtent e = surface.MeasureLine(headingFont, OneLine(g.GroupHeading));
+        gap = e.AvgCharWidth;
+        cells.push_back({t.CellWidth(g.Kind) * columns, e.Width, columns, g.Kind});
+    }
+
+    std::array<int, 3> widen{};
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        Cell& group = cells[i];
+        if (group.Text <= group.Width)
+            continue;
+        // Between two neighbours the blank is half of what each cell leaves.
+        const Cell& left = cells[i - 1];
+        int need = 2 * gap - (left.Width - left.Text) - (group.Width - group.Text);
+        if (i + 1 < cells.size()) {
+            const Cell& right = cells[i + 1];
+            need = std::max(need, 2 * gap - (right.Width - right.Text) - (group.Width - group.Text));
+        } else {
+            need = std::max(need, group.Text - group.Width); // not past the table's edge
+        }
+        if (need <= 0)
+            continue;
+        int each = (need + group.Columns - 1) / group.Columns;
+        each = std::min(each, std::max(0, room) / group.Columns);
+        room -= each * group.Columns;
+        group.Width += each * group.Columns;
+        widen[static_cast<int>(group.Kind)] = each;
+    }
+    return widen;
+}
 
 int DrawTitle(const FlyerRecord& record, PageSurface& surface, SectionRects& sections) {
     if (record.IncludeTitle != 1)
@@ -104,8 +190,9 @@ int DrawRealtor(const FlyerRecord& record, int y, PageSurface& surface, SectionR
     return y + h;
 }
 
-// Centred on the page whatever its width.
-TableGeometry LayOutTable(const FlyerRecord& record, const LoanAnalysis& analysis, int y) {
+// Centred on the page whatever its width; as wide as today unless figures
+// or group headings need more room.
+TableGeometry LayOutTable(const FlyerRecord& record, const LoanAnalysis& analysis, int y, const PageSurface& surface) {
     const int s3 = PointSize(record, SlotTableRowHeading);
     const int s4 = PointSize(record, SlotTableColHeading);
     const int s5 = PointSize(record, SlotTableValue);
@@ -119,11 +206,20 @@ TableGeometry LayOutTable(const FlyerRecord& record, const LoanAnalysis& analysi
     t.v = t.u + 60 * std::max(s3, s4);
     t.w = t.v + bodyLines * 20 * std::max(s3, s5);
 
-    t.x0 = 5130 - 550 * (nF + nA) - 660 * f;
+    const auto width = [&] { return RowTitleWidth + t.Cell[0] * nF + t.Cell[1] * nA + t.Cell[2] * f; };
+    const int widen = FigureWidening(record, analysis, t, NarrowRight - NarrowLeft - width(), nF + nA + f, surface);
+    for (int& cell : t.Cell)
+        cell += widen;
+    const std::array<int, 3> headings =
+        HeadingWidening(record, analysis, t, NarrowRight - NarrowLeft - width(), surface);
+    for (int kind = 0; kind < 3; ++kind)
+        t.Cell[kind] += headings[kind];
+
+    t.x0 = PageWidth / 2 - width() / 2;
     t.x1 = t.x0 + RowTitleWidth;
-    t.x2 = t.x1 + ConventionalWidth * nF;
-    t.x3 = t.x2 + ConventionalWidth * nA;
-    t.x4 = t.x3 + FhaWidth * f;
+    t.x2 = t.x1 + t.Cell[0] * nF;
+    t.x3 = t.x2 + t.Cell[1] * nA;
+    t.x4 = t.x3 + t.Cell[2] * f;
     t.MiddleRow = analysis.IncomeRowShown ? DT_VCENTER : DT_BOTTOM;
     return t;
 }
@@ -154,10 +250,14 @@ void DrawRowTitles(const FlyerRecord& record, const LoanAnalysis& analysis, cons
 void DrawColumnHeadings(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
                         PageSurface& surface) {
     SelectSectionFont(record, SlotTableColHeading, surface);
+    const FontRequest font = SectionFontRequest(record, SlotTableColHeading);
     for (const AnalysisGroup& g : analysis.Groups) {
         const int left = t.GroupLeft(g.Kind);
-        const int width = TableGeometry::CellWidth(g.Kind);
-        surface.DrawText({left, t.u, t.GroupRight(g.Kind), t.v}, g.GroupHeading, DT_CENTER | DT_SINGLELINE);
+        const int width = t.CellWidth(g.Kind);
+        const int right = t.GroupRight(g.Kind);
+        // The layout made room beside a heading wider than its group.
+        const bool wider = surface.MeasureLine(font, OneLine(g.GroupHeading)).Width > right - left;
+        surface.DrawText({left, t.u, right, t.v}, g.GroupHeading, DT_CENTER | DT_SINGLELINE | (wider ? DT_NOCLIP : 0u));
         for (std::size_t c = 0; c < g.Columns.size(); ++c) {
             const int cl = left + static_cast<int>(c) * width;
             surface.DrawText({cl, t.u, cl + width, t.v}, g.Columns[c].SubHeading, DT_RIGHT | DT_SINGLELINE | DT_BOTTOM);
@@ -171,7 +271,7 @@ void DrawFigures(const FlyerRecord& record, const LoanAnalysis& analysis, const 
     SelectSectionFont(record, SlotTableValue, surface);
     for (const AnalysisGroup& g : analysis.Groups) {
         const int left = t.GroupLeft(g.Kind);
-        const int width = TableGeometry::CellWidth(g.Kind);
+        const int width = t.CellWidth(g.Kind);
         for (std::size_t c = 0; c < g.Columns.size(); ++c) {
             const AnalysisColumn& col = g.Columns[c];
             const int cl = left + static_cast<int>(c) * width;
@@ -258,7 +358,7 @@ SectionRects DrawFlyer(const FlyerRecord& record, std::string_view ownerName, st
     y = DrawProperty(record, analysis, y, surface, sections);
     y = DrawRealtor(record, y, surface, sections);
 
-    const TableGeometry table = LayOutTable(record, analysis, y);
+    const TableGeometry table = LayOutTable(record, analysis, y, surface);
     DrawGrid(table, surface);
     sections[SlotTableRowHeading] = {table.x0, table.u, table.x1, table.w};
     sections[SlotTableColHeading] = {table.x1, table.u, table.x4, table.v};
