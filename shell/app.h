@@ -46,6 +46,10 @@ public:
     std::optional<std::string> StartupFile;
     int HelpUsed = 0;
     OpenSaveData FileData;
+    // Open and Save As start in the folder of the document last opened or
+    // saved; the settings file keeps it for the next run ([Files]
+    // LastFolder). A failed write of it is not told: it is a convenience.
+    void RememberFolder(const std::string& documentPath);
     Client* MdiClient = nullptr;
     // The printer, made when printing first needs it.
     std::unique_ptr<QPrinter> Printer;
@@ -96,6 +100,7 @@ private:
     void StartPrinterWatch();
 
     std::filesystem::path Settings;
+    std::string StoredFolder; // LastFolder as the settings file has it
     QString HelpPath;
     std::unique_ptr<Prompts> OwnPrompts;
     Prompts* PromptsUsed;

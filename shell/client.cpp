@@ -240,6 +240,7 @@ void Client::OpenDocument(const std::string* path) {
     case LoadResult::Ok:
         break;
     }
+    Application.RememberFolder(name);
     Child* child = MakeDocumentWindow(Caption(name));
     child->SetPath(name);
     child->Record = record;
@@ -268,7 +269,9 @@ void Client::CmFileSave() {
         CmFileSaveAs();
         return;
     }
-    if (!WriteDocument(child->Path(), child->Record, child->State))
+    if (WriteDocument(child->Path(), child->Record, child->State))
+        Application.RememberFolder(child->Path());
+    else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -277,14 +280,18 @@ void Client::CmFileSaveAs() {
     if (!child)
         return;
     OpenSaveData& data = Application.FileData;
-    if (child->State.Untitled)
-        data.FileName.clear();
+    if (!child->State.Untitled)
+        data.FileName = child->Path();
+    else
+        data.FileName = ProposedDocumentName(child->ProposedName.empty() ? Text(child->Record.Location)
+                                                                         : std::string_view(child->ProposedName));
     if (!RunFileDialog(Application.Ui(), FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
-    if (WriteDocument(path, child->Record, child->State))
+    if (WriteDocument(path, child->Record, child->State)) {
         child->SetPath(path);
-    else
+        Application.RememberFolder(path);
+    } else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
 }
 
