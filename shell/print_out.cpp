@@ -159,9 +159,15 @@ void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*
 }
 
 PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt) {
-    printer.setDocName(printout.Title()); // the job's name, and the title of a PDF file
+    printer.setDocName(printout.Title());
     if (prompt && !RunPrintDialog(prompts, printer, parent, printout))
         return PrintResult::Cancelled;
+    // A job is named after the caption; a PDF file is titled as every PDF
+    // of ours is, by the location.
+    if (PrintsToFile(printer) && printout.Record()) {
+        printer.setDocName(PdfTitle(*printout.Record()));
+        printer.setCreator(PdfCreator());
+    }
     // Whatever range a dialog left behind, the whole flyer is printed.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());

@@ -46,6 +46,7 @@ public:
 
     const QString& Title() const { return TitleText; }
     const QString& PdfFile() const { return PdfName; }
+    const FlyerRecord* Record() const { return View.Record; }
 
     // No page numbers and no selection to choose from: the whole flyer.
     void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const;

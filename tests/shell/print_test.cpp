@@ -118,7 +118,9 @@ TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
 
     EXPECT_EQ(Info(Pdf(), "Pages"), "1");
     EXPECT_TRUE(Info(Pdf(), "Page size").startsWith("612 x 792 pts")) << Info(Pdf(), "Page size").toStdString();
-    EXPECT_EQ(Info(Pdf(), "Title"), "Document - 0");
+    // Titled like every PDF of ours: the location, and our name as its maker.
+    EXPECT_EQ(Info(Pdf(), "Title"), "123 Main Street, Ourtown");
+    EXPECT_EQ(Info(Pdf(), "Creator"), "Porchlit 3.10");
 
     // The title's line starts 2 inches below the paper's top edge, centred.
     std::optional<QRectF> first = WordBox(Pdf(), "Comparative");
@@ -316,7 +318,7 @@ TEST_F(PrintFromWindow, SameWholePageFromAnyViewAndTheDocumentUntouched) {
 
         Do(CM_FILEPRINT);
         EXPECT_EQ(DialogParent, child->View());
-        EXPECT_EQ(Info(pdf, "Title"), "Document - 1");
+        EXPECT_EQ(Info(pdf, "Title"), "123 Main Street, Ourtown");
         EXPECT_EQ(Info(pdf, "Pages"), "1");
         std::optional<QRectF> title = WordBox(pdf, "Comparative");
         ASSERT_TRUE(title) << "view " << v.Mode << " at " << v.Scroll;
