@@ -14,6 +14,7 @@
 
 #include "shell/file_data.h"
 #include "shell/file_drop.h"
+#include "shell/print_setup.h"
 
 class QPrinter;
 class QWidget;
@@ -53,6 +54,8 @@ public:
     Client* MdiClient = nullptr;
     // The printer, made when printing first needs it.
     std::unique_ptr<QPrinter> Printer;
+    // Print Setup's paper, for every print of the run.
+    PrintSetupChoice PrintChoice;
     // Replaces Printer when the system's default printer changes.
     std::unique_ptr<PrinterWatch> PrinterWatcher;
 

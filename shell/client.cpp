@@ -304,7 +304,7 @@ void Client::CmFileSaveIni() {
 }
 
 void Client::CmFilePrintSetup() {
-    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this);
+    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this, &Application.PrintChoice);
 }
 
 void Client::CmFilePrint() {
@@ -313,7 +313,8 @@ void Client::CmFilePrint() {
         return;
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
     porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(),
-                          child->State.Untitled ? std::string() : child->Path(), view, child->View());
+                          child->State.Untitled ? std::string() : child->Path(), view, child->View(),
+                          &Application.PrintChoice);
     // Printed or not, the section the print was started from is no longer pointed at.
     child->View()->ClearHighlight();
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
 #include <optional>
 
 #include "printer_test_support.h"
@@ -171,6 +173,24 @@ TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
     EXPECT_EQ(Boxes[1].Style, unsigned(MB_OK | MB_ICONHAND));
 }
 
+TEST_F(Printing, AJobThePrintingSystemRefusesIsToldAsNotPrinted) {
+    std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
+    APXPrintOut printout("Document - 0", View());
+    const JobCheck refusing = [](const QPrinter&) { return QStringLiteral("Printer not accepting jobs."); };
+    EXPECT_EQ(Print(Ui, *printer, nullptr, printout, true, std::nullopt, refusing), PrintResult::Failed);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "Print Error");
+    EXPECT_TRUE(Boxes[0].Text.startsWith("\"Document - 0\" was not printed.")) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("Printer not accepting jobs.")) << Boxes[0].Text.toStdString();
+
+    // The real check: what CUPS last answered this thread, here a job for a
+    // queue that is not there (or no CUPS at all). A PDF file is no job.
+    EXPECT_EQ(cupsPrintFile("porchlit-no-such-queue", "/dev/null", "test", 0, nullptr), 0);
+    EXPECT_EQ(CupsJobRefusal(*printer), QString());
+    printer->setOutputFileName(QString());
+    EXPECT_FALSE(CupsJobRefusal(*printer).isEmpty());
+}
+
 TEST(PrintEnable, NeedsADocumentAndAUsablePrinter) {
     std::unique_ptr<QPrinter> printer;
     EXPECT_FALSE(CmPrintEnable(false, printer));
@@ -271,6 +291,37 @@ TEST_F(PrintFromWindow, TheDialogProposesEachDocumentsOwnPdfFile) {
         ASSERT_EQ(Proposed.size(), 1) << i;
         EXPECT_EQ(Proposed[0], expected[i]);
         EXPECT_EQ(Info(expected[i], "Pages"), "1") << "printed where proposed";
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(PrintFromWindow, PrintSetupsPaperHoldsForEveryPrintOfTheRun) {
+    // The Print dialog, as it does on accepting, puts the paper back to
+    // the printer's own default: here A4.
+    Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
+        if (QLineEdit* box = OutputBox(dialog))
+            box->setText(OutputFile);
+        dialog.accept();
+        dialog.printer()->setPageSize(QPageSize(QPageSize::A4));
+    });
+    Ui.On<PrintSetupDialog>([](PrintSetupDialog& dialog) {
+        dialog.PaperChoice->setCurrentIndex(dialog.PaperChoice->findText(QPageSize(QPageSize::Legal).name()));
+        dialog.accept();
+    });
+    OutputFile = Dir.filePath("printed.pdf");
+    Do(CM_FILENEW);
+    EnsurePrinter(Application().Printer).setOutputFormat(QPrinter::PdfFormat);
+    // Points: Letter 8.5 x 11 inches, Legal 8.5 x 14.
+    Do(CM_FILEPRINT);
+    EXPECT_TRUE(Info(OutputFile, "Page size").startsWith("612 x 792 pts")) << "a PDF file without a choice";
+    Do(CM_FILEPRINTSETUP);
+    for (int print = 0; print < 2; ++print) {
+        Do(CM_FILEPRINT);
+        EXPECT_TRUE(Info(OutputFile, "Page size").startsWith("612 x 1008 pts"))
+            << print << ": " << Info(OutputFile, "Page size").toStdString();
+        // A new default printer makes a new printer object; the paper stays.
+        Application().Printer = NewPrinter();
+        Application().Printer->setOutputFormat(QPrinter::PdfFormat);
     }
     EXPECT_TRUE(Boxes.empty());
 }

@@ -98,8 +98,9 @@ TEST(PrinterWatch, LooksWhenTheUsersPrinterOptionsChangeOrAppear) {
         SCOPED_TRACE(folderAtStart ? "~/.cups there" : "no ~/.cups yet");
         QDir home = QDir::home();
         QDir(home.filePath(".cups")).removeRecursively();
-        if (folderAtStart)
+        if (folderAtStart) {
             ASSERT_TRUE(home.mkpath(".cups"));
+        }
         QString options = home.filePath(".cups/lpoptions");
 
         std::unique_ptr<QPrinter> printer = NewPrinter();
