@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
 #include "flyer/profile.h"
 
@@ -268,6 +270,28 @@ WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path
         return WriteResult::Failure(errno);
     ini->SetString("Owner", "Name", owner.Name);
     ini->SetString("Owner", "Company", owner.Company);
+    return ini->Save(path);
+}
+
+namespace {
+
+// Longer than any path the file system takes, so a stored one is never cut.
+constexpr std::size_t LastFolderSize = 4097;
+
+} // namespace
+
+std::string ReadLastFolder(const std::filesystem::path& path) {
+    return AnsiToUtf8(IniFile::Load(path).GetString("Files", "LastFolder", "", LastFolderSize));
+}
+
+WriteResult WriteLastFolder(std::string_view folder, const std::filesystem::path& path) {
+    const AnsiConversion ansi = Utf8ToAnsi(folder);
+    if (!ansi.Ok || ansi.Text.size() >= LastFolderSize)
+        return WriteResult::Refused(NotAnsiReason);
+    std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
+    if (!ini)
+        return WriteResult::Failure(errno);
+    ini->SetString("Files", "LastFolder", ansi.Text);
     return ini->Save(path);
 }
 

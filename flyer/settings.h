@@ -73,4 +73,13 @@ OwnerInfo ReadOwner(const std::filesystem::path& path);
 // exists but cannot be read is left alone (a failure).
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path);
 
+// The folder Open and Save As start in: [Files] LastFolder, kept in
+// Windows-1252 in the file and handed over here as a local (UTF-8) path.
+// Empty when the file has none.
+std::string ReadLastFolder(const std::filesystem::path& path);
+// Stores it, every other byte of the file kept. A folder that Windows-1252
+// cannot hold is refused and nothing is written.
+WriteResult WriteLastFolder(std::string_view folder, const std::filesystem::path& path);
+inline constexpr std::string_view NotAnsiReason = "not a Windows-1252 text";
+
 } // namespace porchlit

@@ -1,5 +1,6 @@
 #include "shell/help_viewer.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,10 @@ HelpViewer::HelpViewer(QString helpPath) : Path(std::move(helpPath)) {
     connect(howTo, &QPushButton::clicked, this, [this] { ShowTopic(HelpOnHelpTopic); });
     connect(Browser, &QTextBrowser::anchorClicked, this, &HelpViewer::LinkClicked);
     BackButton->setEnabled(false);
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
 }
 
 HelpViewer::~HelpViewer() = default;
@@ -146,6 +151,7 @@ void HelpViewer::OpenSearch(const QString& partial) {
     Search->show();
     Search->raise();
     Search->activateWindow();
+    Search->FocusKey();
 }
 
 // ---- search ------------------------------------------------------------------
@@ -164,6 +170,9 @@ HelpSearch::HelpSearch(const HelpFile& file, QWidget* parent) : QDialog(parent),
     topicsLabel->setBuddy(TopicList);
     auto* goTo = new QPushButton(QStringLiteral("&Go To"));
     auto* cancel = new QPushButton(QStringLiteral("Close"));
+    // Enter in the box or the keyword list shows the topics; a button with
+    // the focus still takes Enter itself. Esc closes the search (QDialog).
+    show->setDefault(true);
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -202,6 +211,12 @@ HelpSearch::HelpSearch(const HelpFile& file, QWidget* parent) : QDialog(parent),
     connect(goTo, &QPushButton::clicked, this, &HelpSearch::GoTo);
     connect(TopicList, &QListWidget::itemActivated, this, &HelpSearch::GoTo);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void HelpSearch::FocusKey() {
+    // Selected, so that typing replaces the keyword the box starts with.
+    Key->setFocus(Qt::OtherFocusReason);
+    Key->selectAll();
 }
 
 void HelpSearch::SetPartialKey(const QString& text) {

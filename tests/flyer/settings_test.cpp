@@ -334,3 +334,21 @@ TEST(Settings, JunkFilesNeverCrash) {
         ASSERT_EQ(ToImage(again), ToImage(want)) << "round " << round;
     }
 }
+
+TEST(Settings, LastFolderIsKeptInWindows1252AndRefusedWhenItCannotBe) {
+    TempDir dir;
+    const auto ini = dir / "PORCHLIT.INI";
+    WriteFile(ini, "[Owner]\r\nName=Pat\r\n");
+    EXPECT_EQ(ReadLastFolder(ini), "");
+    // "é" is two bytes in the path and the one byte 0xE9 in the file; a new
+    // section comes after a blank line.
+    ASSERT_TRUE(WriteLastFolder("/home/pat/Caf\xC3\xA9 listings", ini));
+    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nName=Pat\r\n\r\n[Files]\r\nLastFolder=/home/pat/Caf\xE9 listings\r\n");
+    EXPECT_EQ(ReadLastFolder(ini), "/home/pat/Caf\xC3\xA9 listings");
+    // Cyrillic, or bytes that are no UTF-8: not stored, the file untouched.
+    for (const char* folder : {"/home/pat/\xD0\x94\xD0\xBE\xD0\xBC", "/home/pat/\xFF"}) {
+        const WriteResult refused = WriteLastFolder(folder, ini);
+        EXPECT_FALSE(refused.Ok) << folder;
+        EXPECT_EQ(ReadLastFolder(ini), "/home/pat/Caf\xC3\xA9 listings") << folder;
+    }
+}
