@@ -103,17 +103,18 @@ TEST(SetupWindow, EnterActsAsCancel) {
         QApplication::processEvents();
         MyWindow* window = app.Client();
         ASSERT_TRUE(window->Cancel->hasFocus());
-        // Every box is closed as soon as it shows, and counted.
+        // Every box is closed as soon as it shows, and counted. The timer
+        // belongs to this row, so no tick outlives it.
         int boxes = 0;
-        std::function<void()> closeBoxes = [&] {
+        QTimer closeBoxes;
+        closeBoxes.setInterval(10);
+        QObject::connect(&closeBoxes, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 ++boxes;
                 modal->close();
             }
-            if (frame->isVisible())
-                QTimer::singleShot(10, closeBoxes);
-        };
-        QTimer::singleShot(0, closeBoxes);
+        });
+        closeBoxes.start();
         window->Install->setFocus();
         QApplication::processEvents();
         if (row.Stopped) {
