@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     }
     if (argc != 4 || (std::strcmp(argv[1], "compress") != 0 && std::strcmp(argv[1], "expand") != 0)) {
         std::cerr << "usage: porchlit-lz compress IN OUT\n"
-                     "       porchlit-lz expand IN OUT\n";
+                     "       porchlit-lz expand IN OUT\n"
+                     "       porchlit-lz --version\n";
         return 1;
     }
     if (std::strcmp(argv[1], "compress") == 0) {

@@ -116,7 +116,8 @@ protected:
         return captions;
     }
 
-    fs::path Settings() const { return fs::path(Dir.path().toStdString()) / "PORCHLIT.INI"; }
+    fs::path Settings() const { return fs::path(Dir.path().toStdString()) / SettingsName; }
+    std::string SettingsName = "PORCHLIT.INI"; // set before Start()
     fs::path File(const std::string& name) const { return fs::path(Dir.path().toStdString()) / name; }
 
     // A document file of the given length: a real image when 1424.
