@@ -275,9 +275,10 @@ TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     EXPECT_EQ(Shell(tool + " unpack a b 2>/dev/null"), 1);
 }
 
-// What porchlit-lz cannot do is told in full on stderr with exit 1, and no
-// output is left. An input it cannot read is "cannot read", with the
-// system's reason, never "damaged".
+// What porchlit-lz cannot do is told in full on stderr with exit 1, and
+// nothing is written: an input it cannot read is "cannot read", with the
+// system's reason, never "damaged"; an output that is no regular file (also
+// at the end of a link) is left as it is and never opened.
 TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
     const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
     TempDir dir;
@@ -285,35 +286,59 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
     fs::create_directory(dir / "folder");
     WriteFile(dir / "locked", "secret");
     fs::permissions(dir / "locked", fs::perms::none);
+    WriteFile(dir / "PORCHLIT.HLP", Repeat("help topic text ", 500));
+    WriteFile(dir / "PORCHLIT.HL_", CompressSzdd(Bytes(Repeat("help topic text ", 500)), 'P'));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "outdir");
+    fs::create_symlink("/dev/null", dir / "device");
     // Root reads anything: the unreadable case runs as nobody where it can.
     const bool root = ::geteuid() == 0;
     const bool canDrop = !root || Have("setpriv");
     const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string in = (dir / "").string();
+    const std::string notRegular = ": not a regular file";
     const struct {
         const char* Command;
         const char* Input;
+        const char* Output;
         bool Unprivileged;
         std::string Message;
     } cases[] = {
-        {"compress", "folder", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
-        {"compress", "missing", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
-        {"compress", "locked", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
-        {"expand", "folder", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
-        {"expand", "missing", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
-        {"expand", "locked", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"compress", "folder", "out", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"compress", "missing", "out", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"compress", "locked", "out", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"expand", "folder", "out", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"expand", "missing", "out", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"expand", "locked", "out", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"compress", "PORCHLIT.HLP", "fifo", false, in + "fifo" + notRegular},
+        {"compress", "PORCHLIT.HLP", "outdir", false, in + "outdir" + notRegular},
+        {"compress", "PORCHLIT.HLP", "device", false, in + "device" + notRegular},
+        {"expand", "PORCHLIT.HL_", "fifo", false, in + "fifo" + notRegular},
+        {"expand", "PORCHLIT.HL_", "outdir", false, in + "outdir" + notRegular},
+        {"expand", "PORCHLIT.HL_", "device", false, in + "device" + notRegular},
     };
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path))
+            names.insert(entry.path().filename().string() + " " +
+                         std::to_string(static_cast<int>(fs::symlink_status(entry.path()).type())));
+        return names;
+    };
+    const std::set<std::string> before = entries();
     const std::string d = "'" + in;
+    TempDir errors; // outside the folder that is watched
+    const fs::path err = errors / "err";
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Command) + " " + c.Input);
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Input + " " + c.Output);
         if (c.Unprivileged && !canDrop)
             continue; // setpriv is not there to drop root
         const std::string run = (c.Unprivileged ? asUser : "") + tool + " " + c.Command + " " + d + c.Input + "' " + d +
-                                "out' 2>" + d + "err'";
+                                c.Output + "' 2>'" + err.string() + "'";
         EXPECT_EQ(Shell(run), 1);
-        EXPECT_EQ(ReadFile(dir / "err"), "porchlit-lz: " + c.Message + "\n");
-        EXPECT_FALSE(fs::exists(dir / "out"));
-        fs::remove(dir / "err");
+        EXPECT_EQ(ReadFile(err), "porchlit-lz: " + c.Message + "\n");
+        EXPECT_EQ(entries(), before) << "something was written";
+        EXPECT_TRUE(fs::is_empty(dir / "outdir"));
+        fs::remove(err);
     }
 }
 
