@@ -10,6 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is told as "OUT: File too large"
     if (argc != 4 || (std::strcmp(argv[1], "compress") != 0 && std::strcmp(argv[1], "expand") != 0)) {
         std::cerr << "usage: porchlit-lz compress IN OUT\n"
                      "       porchlit-lz expand IN OUT\n";

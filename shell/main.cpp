@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "flyer/atomic_file.h"
 #include "resources/images.h"
 #include "shell/app.h"
 #include "shell/pl_window.h"
@@ -38,6 +39,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));

@@ -1,5 +1,6 @@
 // SZDD: our compressor, the expansion copy the installer uses, the tool,
 // and the other programs that read and write the format.
+#include "../hardening/fault_support.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
 #include "setup_test_support.h"
@@ -286,8 +287,9 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
     fs::create_directory(dir / "folder");
     WriteFile(dir / "locked", "secret");
     fs::permissions(dir / "locked", fs::perms::none);
-    WriteFile(dir / "PORCHLIT.HLP", Repeat("help topic text ", 500));
-    WriteFile(dir / "PORCHLIT.HL_", CompressSzdd(Bytes(Repeat("help topic text ", 500)), 'P'));
+    // Larger than the limit below either way: noise compresses to no less.
+    WriteFile(dir / "PORCHLIT.HLP", Noise(100000, 7));
+    WriteFile(dir / "PORCHLIT.HL_", CompressSzdd(Bytes(Noise(100000, 7)), 'P'));
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     fs::create_directory(dir / "outdir");
     fs::create_symlink("/dev/null", dir / "device");
@@ -303,6 +305,7 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
         const char* Output;
         bool Unprivileged;
         std::string Message;
+        bool Limited = false; // under `ulimit -f 1`, the signal at its default
     } cases[] = {
         {"compress", "folder", "out", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
         {"compress", "missing", "out", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
@@ -316,6 +319,8 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
         {"expand", "PORCHLIT.HL_", "fifo", false, in + "fifo" + notRegular},
         {"expand", "PORCHLIT.HL_", "outdir", false, in + "outdir" + notRegular},
         {"expand", "PORCHLIT.HL_", "device", false, in + "device" + notRegular},
+        {"compress", "PORCHLIT.HLP", "out", false, in + "out: " + std::strerror(EFBIG), true},
+        {"expand", "PORCHLIT.HL_", "out", false, in + "out: " + std::strerror(EFBIG), true},
     };
     const auto entries = [&] {
         std::set<std::string> names;
@@ -325,6 +330,7 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
         return names;
     };
     const std::set<std::string> before = entries();
+    const auto handler = std::signal(SIGXFSZ, SIG_DFL); // as a shell starts it
     const std::string d = "'" + in;
     TempDir errors; // outside the folder that is watched
     const fs::path err = errors / "err";
@@ -332,14 +338,24 @@ TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
         SCOPED_TRACE(std::string(c.Command) + " " + c.Input + " " + c.Output);
         if (c.Unprivileged && !canDrop)
             continue; // setpriv is not there to drop root
-        const std::string run = (c.Unprivileged ? asUser : "") + tool + " " + c.Command + " " + d + c.Input + "' " + d +
-                                c.Output + "' 2>'" + err.string() + "'";
+        const std::string run = std::string(c.Limited ? "ulimit -f 1; " : "") + (c.Unprivileged ? asUser : "") + tool +
+                                " " + c.Command + " " + d + c.Input + "' " + d + c.Output + "' 2>'" + err.string() +
+                                "'";
         EXPECT_EQ(Shell(run), 1);
         EXPECT_EQ(ReadFile(err), "porchlit-lz: " + c.Message + "\n");
         EXPECT_EQ(entries(), before) << "something was written";
         EXPECT_TRUE(fs::is_empty(dir / "outdir"));
         fs::remove(err);
     }
+    std::signal(SIGXFSZ, handler);
+}
+
+// The installer window under a file-size limit, the signal at its default:
+// it ignores the signal, so a copy past the limit is a failed copy, told in
+// its box (the install flow's own test), and not the end of the program.
+TEST(Setup, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+    TempDir home;
+    EXPECT_TRUE(test::IgnoresTheFileSizeSignal(std::string(PORCHLIT_BIN_DIR) + "/setup", home.Path));
 }
 
 // A link planted where a predictable temporary would be is never written
