@@ -41,9 +41,10 @@ QByteArray Told(const QString& file, int error) {
 }
 
 // In the child: the disk takes no more than 100 bytes of any file, and every
-// output is larger.
+// output is larger. SIGXFSZ is at its default, as after `ulimit -f` in a
+// shell: the program itself must keep the signal from ending it.
 void TinyFileLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -109,6 +110,13 @@ TEST_F(RenderCli, ACombinedPdfThatCannotBeWrittenIsTold) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err, Told("all.pdf", EFBIG));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.plt"}) << "left behind";
+
+    // A batch into a folder, the same.
+    QDir().mkpath(Path("out"));
+    r = Run({"--ini", "none.ini", "--output-dir", "out", "a.plt"}, TinyFileLimit);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, Told("out/a.pdf", EFBIG));
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{}) << "left behind";
 
     ASSERT_EQ(::mkfifo(Path("all.pdf").toLocal8Bit().constData(), 0666), 0);
     r = Run(run + QStringList{"all.pdf"});

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,5 +235,44 @@ private:
     int ToHelper = -1, FromHelper = -1;
     bool Ready = false;
 };
+
+// Starts a window program as a child, offscreen, with HOME at home, under a
+// file-size limit and with SIGXFSZ at its default, as a shell would start it
+// after `ulimit -f`. True once the running program ignores the signal, so
+// that a write past the limit fails with EFBIG and is told like any failed
+// write instead of ending the program; false when it never does or ends
+// first. The program is killed afterwards.
+inline bool IgnoresTheFileSizeSignal(const std::string& program, const fs::path& home) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("HOME", home.c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    const unsigned long long bit = 1ull << (SIGXFSZ - 1);
+    bool ignores = false;
+    // The signal is set at the start of main(); allow a slow machine its start.
+    for (int tries = 0; tries < 3000 && !ignores; ++tries) {
+        if (::waitpid(child, nullptr, WNOHANG) == child)
+            return false; // ended on its own
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("SigIgn:", 0) == 0)
+                ignores = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        if (!ignores)
+            ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return ignores;
+}
 
 } // namespace porchlit::test
