@@ -1,5 +1,6 @@
 #include "setup/installer.h"
 
+#include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
 #include "setup/registration.h"
@@ -70,6 +71,7 @@ void Installer::SetupWindow() {
 }
 
 bool Installer::CmInstall() {
+    (void)TakeInstallRecordProblem(); // from an install that stopped
     const auto cut = ModuleFileName.rfind('\\');
     const std::string source = cut == std::string::npos ? ModuleFileName : ModuleFileName.substr(0, cut);
 
@@ -97,6 +99,10 @@ bool Installer::CmInstall() {
 
     if (const std::string problem = RegisterFileType(destination, Drives); !problem.empty())
         Box(problem, "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string problem = TakeInstallRecordProblem(); !problem.empty())
+        Box("Setup could not keep its list of what it installed (" + problem +
+                "). setup --uninstall will look for Porchlit by what it left instead.",
+            "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
     Box("Porchlit has been installed!", "SUCESS", MB_OK);
     return true;
 }
@@ -209,6 +215,8 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
         }
         Ui.SetStatusLine(std::string("Creating ") + file.Name + " on " + destination + " ...");
         const auto to = Drives.HostPath(destination + "\\" + file.Name);
+        if (to)
+            (void)NoteInstalled(Installed::File, to->string());
         const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
         // The medium's names end in '_' because its files are compressed: one
         // without the whole header is damaged, not a plain copy. Neither
