@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <functional>
-
 namespace porchlit {
 namespace {
 
@@ -103,17 +101,17 @@ TEST(SetupWindow, EnterActsAsCancel) {
         QApplication::processEvents();
         MyWindow* window = app.Client();
         ASSERT_TRUE(window->Cancel->hasFocus());
-        // Every box is closed as soon as it shows, and counted.
+        // Every box is closed as soon as it shows, and counted; the timer
+        // goes with the row.
         int boxes = 0;
-        std::function<void()> closeBoxes = [&] {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 ++boxes;
                 modal->close();
             }
-            if (frame->isVisible())
-                QTimer::singleShot(10, closeBoxes);
-        };
-        QTimer::singleShot(0, closeBoxes);
+        });
+        closer.start(10);
         window->Install->setFocus();
         QApplication::processEvents();
         if (row.Stopped) {
