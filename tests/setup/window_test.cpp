@@ -48,7 +48,7 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_FALSE(flags & Qt::WindowTitleHint); // caption and border go with the boxes
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
 
-    EXPECT_EQ(window->StatusLine->geometry(), QRect(256, 100, 384, 24));
+    EXPECT_EQ(window->StatusLine->geometry(), QRect(256, 100, 512, 24));
     EXPECT_EQ(window->Install->geometry(), QRect(256, 136, 80, 24));
     EXPECT_EQ(window->Cancel->geometry(), QRect(356, 136, 80, 24));
     EXPECT_EQ(window->Install->text(), "Install");
@@ -170,6 +170,27 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
 
     window->SetStatusLine(std::string(100, 'x'));
     EXPECT_EQ(window->StatusLine->text(), QString(64, 'x'));
+    // Every status is shown whole, at the window's font where it fits.
+    // 64 characters of a usual status, cut in the folder's name.
+    const std::string copying = "Creating PORCHLIT.EXE on c:\\my porch $lit 50%off\\open houses of spring ...";
+    const struct {
+        std::string Text;
+        bool SmallerFont;
+    } statuses[] = {
+        {copying, false},
+        {"Creating PORCHLIT.EXE on c:\\" + std::string(60, 'm') + " ...", true}, // cut at 64
+        {std::string(64, 'W'), true},
+        {std::string(64, 'i'), false},
+    };
+    for (const auto& status : statuses) {
+        SCOPED_TRACE(status.Text);
+        window->SetStatusLine(status.Text);
+        const QString shown = window->StatusLine->text();
+        EXPECT_EQ(shown, QString::fromStdString(status.Text).left(64));
+        EXPECT_LE(QFontMetrics(window->StatusLine->font()).horizontalAdvance(shown),
+                  window->StatusLine->contentsRect().width());
+        EXPECT_EQ(window->StatusLine->font().pixelSize() < window->font().pixelSize(), status.SmallerFont);
+    }
 
     int maxLength = -1;
     QString shown;
