@@ -332,14 +332,14 @@ std::string RegisterFileType(const std::string& destination, const DriveTable& d
     for (const char* key : {".PLT", "Porchlit"})
         (void)NoteInstalled(Installed::Key, key);
     const long extension = RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "Porchlit", 8);
-    const std::string command = destination + "\\porchlit.exe %1";
+    const std::string command = JoinPath(destination, "porchlit.exe") + " %1";
     HKEY key = 0;
     long open = RegCreateKey(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open", &key);
     if (open == ERROR_SUCCESS) {
         open = RegSetValue(key, "command", REG_SZ, command.c_str(), static_cast<unsigned long>(command.size()));
         RegCloseKey(key);
     }
-    const auto program = drives.HostPath(destination + "\\porchlit.exe");
+    const auto program = drives.HostPath(JoinPath(destination, "porchlit.exe"));
     const bool delivered = program && DeliverFileType(*program);
     if (extension == ERROR_CANTREAD || open == ERROR_CANTREAD)
         return "Porchlit files (.PLT) are not registered: " + RegistrationStorePath().string() +

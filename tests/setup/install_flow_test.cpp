@@ -448,6 +448,37 @@ std::vector<FlowCase> Cases() {
          .Installed = true,
          .Files = {"home/x\")][/PORCHLIT.EXE", "home/x\")][/PORCHLIT.HLP", "home/x\")][/PORCHLIT.INI"},
          .Registered = "c:\\x\")][\\porchlit.exe %1"},
+        // A destination that starts with '/' is a host folder wherever the
+        // installer runs (here from A:); <root> is the test's own folder.
+        {.Name = "a host folder, used and shown as typed",
+         .Medium = both,
+         .Typed = "<root>/host/opt-porchlit",
+         .Expected = {prompt, create("<root>/host/opt-porchlit"), "free <root>/host/opt-porchlit", owner, noCompany,
+                      creating("PORCHLIT.EXE", "<root>/host/opt-porchlit"),
+                      creating("PORCHLIT.HLP", "<root>/host/opt-porchlit"), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(<root>/host/opt-porchlit/porchlit.exe,Porchlit)]", success},
+         .Installed = true,
+         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP", "host/opt-porchlit/PORCHLIT.INI"},
+         .Registered = "<root>/host/opt-porchlit/porchlit.exe %1",
+         .Existing = {{"host/README", "the folder is there"}}},
+        {"a host folder with a trailing slash, its parent missing",
+         both,
+         "<root>/nowhere/opt/",
+         {prompt, create("<root>/nowhere/opt"), Box("<root>/nowhere/opt", "Trouble Creating Directory!", 0x30)},
+         false},
+        {"the installer's own folder typed as a host folder",
+         both,
+         "<root>/medium",
+         {prompt, error("Source and Destination are identical!")},
+         false},
+        {.Name = "a host folder with too little room",
+         .Medium = both,
+         .Typed = "<root>/host/full",
+         .Expected = {prompt, create("<root>/host/full"), "free <root>/host/full",
+                      noSpace("423 kilobytes needed, 292 kilobytes available in <root>/host/full.")},
+         .Installed = false,
+         .Free = 300000,
+         .Existing = {{"host/README", "the folder is there"}}},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -518,8 +549,13 @@ TEST_F(InstallFlow, EveryCase) {
             DdeRegisterService("PROGMAN", Progman);
         Progman->Accepts = c.Service != Dde::Refusing;
 
+        const auto rooted = [&](std::string text) {
+            for (std::size_t at; (at = text.find("<root>")) != std::string::npos;)
+                text.replace(at, 6, Root.Path.string());
+            return text;
+        };
         ScriptedUi ui(Events);
-        ui.Typed = c.Typed;
+        ui.Typed = c.Typed ? std::optional<std::string>(rooted(*c.Typed)) : std::nullopt;
         ui.Answers = c.Answers;
         ui.Owner = c.Owner;
         bool installed = false;
@@ -532,10 +568,17 @@ TEST_F(InstallFlow, EveryCase) {
                 Events.push_back(std::string("free ") + static_cast<char>('A' + drive - 1));
                 return c.Free;
             };
+            installer.FreeHostSpace = [&](const std::string& folder) -> std::optional<std::uint64_t> {
+                Events.push_back("free " + folder);
+                return c.Free;
+            };
             installed = installer.CmInstall();
         }
 
-        EXPECT_EQ(Events, c.Expected);
+        std::vector<std::string> expected;
+        for (const auto& e : c.Expected)
+            expected.push_back(rooted(e));
+        EXPECT_EQ(Events, expected);
         EXPECT_EQ(installed, c.Installed);
         EXPECT_EQ(MadeFiles(before), std::set<std::string>(c.Files.begin(), c.Files.end()));
         for (const auto& file : c.Files) {
@@ -549,7 +592,7 @@ TEST_F(InstallFlow, EveryCase) {
             }
         }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
-        EXPECT_EQ(command.value_or(""), c.Registered);
+        EXPECT_EQ(command.value_or(""), rooted(c.Registered));
         EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
     }
 }
