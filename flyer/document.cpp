@@ -7,6 +7,7 @@
 
 #include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
+#include "flyer/record_image.h"
 
 namespace porchlit {
 

@@ -101,7 +101,7 @@ void SetUpFlyerPdf(QPdfWriter& writer, const QString& title) {
 }
 
 QString PdfCreator() {
-    return QStringLiteral("Porchlit 3.10");
+    return QStringLiteral("Porchlit " PORCHLIT_VERSION);
 }
 
 QString PdfTitle(const FlyerRecord& record) {

@@ -122,27 +122,23 @@ int App::Run() {
     return QApplication::exec();
 }
 
+std::span<const CommandEntry<App>> App::Commands() {
+    static constexpr CommandEntry<App> Table[] = {
+        {CM_HELPCONTENTS, [](App& app, int) { app.CmHelpContents(); }},
+        {CM_HELPSEARCH, [](App& app, int) { app.CmHelpSearch(); }},
+        {CM_HELPUSING, [](App& app, int) { app.CmHelpUsing(); }},
+        {CM_HELPABOUT, [](App& app, int) { app.CmHelpAbout(); }},
+    };
+    return Table;
+}
+
 bool App::Handles(int command) {
-    return command == CM_HELPCONTENTS || command == CM_HELPSEARCH || command == CM_HELPUSING || command == CM_HELPABOUT;
+    return FindCommand(Commands(), command) != nullptr;
 }
 
 void App::Command(int command) {
-    switch (command) {
-    case CM_HELPCONTENTS:
-        CmHelpContents();
-        break;
-    case CM_HELPSEARCH:
-        CmHelpSearch();
-        break;
-    case CM_HELPUSING:
-        CmHelpUsing();
-        break;
-    case CM_HELPABOUT:
-        CmHelpAbout();
-        break;
-    default:
-        break;
-    }
+    if (const CommandEntry<App>* entry = FindCommand(Commands(), command))
+        entry->Run(*this, command);
 }
 
 bool App::ShowHelp(unsigned command, unsigned long data) {

@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "shell/command_table.h"
 #include "shell/file_data.h"
 #include "shell/file_drop.h"
 #include "shell/print_setup.h"
@@ -80,6 +82,7 @@ public:
     HelpViewer* Viewer();
 
     // The commands the App answers: Help and About.
+    static std::span<const CommandEntry<App>> Commands();
     static bool Handles(int command);
     void Command(int command);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "flyer/settings.h"
 #include "resources/commands.h"
 #include "resources/images.h"
 
@@ -52,11 +54,17 @@ HelpViewer::HelpViewer(QString helpPath) : Path(std::move(helpPath)) {
 HelpViewer::~HelpViewer() = default;
 
 QString HelpViewer::DefaultHelpPath() {
-    // The name is matched without regard to case: the installer puts the
-    // file in place as PORCHLIT.HLP.
+    // Beside the program, else in the package's data folder. Beside it the
+    // name is matched without regard to case: the installer puts the file in
+    // place as PORCHLIT.HLP.
     const QDir dir(QCoreApplication::applicationDirPath());
     const QString name = QStringLiteral("porchlit.hlp");
     const QStringList found = dir.entryList({name}, QDir::Files);
+    if (found.isEmpty()) {
+        const std::filesystem::path data = PackageDataDir(QFile::encodeName(dir.path()).toStdString());
+        if (!data.empty())
+            return QFile::decodeName((data / "porchlit.hlp").c_str());
+    }
     return dir.filePath(found.isEmpty() || found.contains(name) ? name : found.first());
 }
 

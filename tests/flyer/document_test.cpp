@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "flyer/document.h"
+#include "flyer/record_image.h"
 #include "test_support.h"
 
 using namespace porchlit;

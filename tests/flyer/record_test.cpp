@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flyer/flyer_record.h"
+#include "flyer/record_image.h"
 
 using namespace porchlit;
 

@@ -14,6 +14,7 @@
 #include "fault_support.h"
 #include "flyer/document.h"
 #include "flyer/profile.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 
 namespace porchlit::test {

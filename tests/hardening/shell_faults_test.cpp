@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fault_support.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"

@@ -225,7 +225,7 @@ TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {
 TEST_F(AppTest, AboutBoxShowsTheVersionInYellowBesideTheLogo) {
     AboutDialog about(&MainFrame());
     EXPECT_EQ(about.windowTitle(), "About Porchlit");
-    EXPECT_EQ(AboutDialog::Line(0), "Porchlit - Version 3.10");
+    EXPECT_EQ(AboutDialog::Line(0), "Porchlit - Version " PORCHLIT_VERSION);
     EXPECT_EQ(about.size(), about.DialogUnits(208, 110));
     const QImage shot = about.grab().toImage();
     EXPECT_EQ(shot.pixelColor(about.width() - 3, 3), QColor(Qt::black));

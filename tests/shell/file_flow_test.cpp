@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "resources/commands.h"
 #include "shell_fixture.h"

@@ -21,6 +21,7 @@
 
 #include <optional>
 
+#include "flyer/record_image.h"
 #include "printer_test_support.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"

@@ -21,6 +21,7 @@
 #include "dialogs/message_box.h"
 #include "flyer/document.h"
 #include "flyer/flyer_record.h"
+#include "flyer/record_image.h"
 #include "scripted_prompts.h"
 #include "shell/app.h"
 #include "shell/child.h"
