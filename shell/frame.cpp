@@ -153,7 +153,7 @@ void Frame::BuildToolBar() {
             continue;
         }
         QAction* action = Action(command);
-        action->setIcon(QIcon(QPixmap::fromImage(LoadBitmap(command))));
+        action->setIcon(LoadGlyphIcon(command));
         Tools->addAction(action);
     }
 }

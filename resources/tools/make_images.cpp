@@ -1,5 +1,5 @@
-// Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes
-// are checked in under resources/images, and the desktop icon at every size
+// Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes,
+// at 1x and at 2x (NAME@2x.png), are checked in under resources/images, and the desktop icon at every size
 // of the icon theme, with its SVG, under resources/images/app; run the
 // `porchlit_images` target after changing a drawing here.
 #include <QDir>
@@ -33,8 +33,14 @@ const QColor Blue(0, 0, 255);
 const QColor Aqua(0, 255, 255);
 const QColor White(255, 255, 255);
 
+// Every picture is drawn in its own pixels at 1x and again at 2x: the
+// canvas carries the scale, so a painter on it draws the same figure with
+// twice as many pixels, and Qt picks the one a screen needs.
+int Scale = 1;
+
 QImage Canvas(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * Scale, h * Scale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(Scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -344,7 +350,8 @@ QImage DocumentIcon() {
 
 // The About logo, 128 x 96, on the About box's black.
 QImage Logo() {
-    QImage img(128, 96, QImage::Format_RGB32);
+    QImage img(128 * Scale, 96 * Scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(Scale);
     img.fill(Black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -446,6 +453,15 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Item& item : items)
         ok = Save(item.Draw(), dir, QString::fromLatin1(item.Name)) && ok;
+    // The same pictures for screens of twice the density, NAME@2x.png;
+    // the launcher icon has its own sizes.
+    Scale = 2;
+    for (const Item& item : items) {
+        const QString name = QString::fromLatin1(item.Name);
+        if (name != QLatin1String("porchlit.png"))
+            ok = Save(item.Draw(), dir, QString(name).replace(QLatin1String(".png"), QLatin1String("@2x.png"))) && ok;
+    }
+    Scale = 1;
     ok = SaveAppIcons(dir) && ok;
     return ok ? 0 : 1;
 }

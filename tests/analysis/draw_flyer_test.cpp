@@ -432,8 +432,9 @@ TEST(DrawFlyer, AGroupHeadingWiderThanItsGroupIsCentredAndUnclipped) {
         ASSERT_EQ(heading->Runs.size(), 1u) << c.Name;
         EXPECT_EQ(heading->Runs[0].Baseline.X, (c.Xs[1] + c.Xs[2]) / 2 - 600) << c.Name;
         // The whole heading shows: no clip narrower than it.
-        if (heading->Runs[0].Clip)
+        if (heading->Runs[0].Clip) {
             EXPECT_GE(heading->Runs[0].Clip->Right - heading->Runs[0].Clip->Left, 1200) << c.Name;
+        }
     }
 }
 

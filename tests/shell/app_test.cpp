@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "resources/commands.h"
+#include "resources/images.h"
 #include "shell/about_dialog.h"
 #include "shell/help_viewer.h"
 #include "shell/printer_check.h"
@@ -262,6 +263,11 @@ TEST_F(AppTest, ToolBarHasItsFourteenGadgetsFollowingTheMenuRules) {
     };
     EXPECT_TRUE(button(101)->isEnabled());
     EXPECT_FALSE(button(104)->isEnabled());
+    // A disabled button shows its glyph greyed, not as when enabled.
+    const QIcon percent = button(121)->icon();
+    EXPECT_NE(percent.pixmap(20, QIcon::Disabled).toImage(), percent.pixmap(20, QIcon::Normal).toImage());
+    EXPECT_EQ(percent.pixmap(20, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              DisabledGlyph(LoadBitmap(121)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     EXPECT_FALSE(button(160)->isChecked());
     Do(CM_FILENEW);
     EXPECT_TRUE(button(104)->isEnabled());
