@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "fault_support.h"
+#include "support/faults.h"
 #include "flyer/atomic_file.h"
 #include "flyer/document.h"
 #include "flyer/profile.h"
@@ -77,7 +77,7 @@ TEST(SaveTargets, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         {"WriteSettings", [](const fs::path& p) { return WriteSettings(BuiltinDefaults(), p); }},
         {"WritePrivateProfileString", [](const fs::path& p) { return WritePrivateProfileString("A", "k", "v", p); }},
     };
-    SharedTempDir dir;
+    TempDir dir;
     for (const auto& kind : kinds) {
         const fs::path node = dir / "node";
         if (!kind.Make(node)) {
@@ -147,9 +147,9 @@ bool UnnamedFilesWork(const fs::path& dir) {
 }
 
 TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft) {
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path path = dir / "doc.plt";
-    PutFile(path, "old bytes");
+    WriteFile(path, "old bytes");
 
     // Killed while writing: the new file had no name yet.
     if (UnnamedFilesWork(dir.Path)) {
@@ -158,7 +158,7 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
     }
     // Killed just before the rename: the temporary has its name.
     const pid_t dead = KilledSave(path, "rename");
-    EXPECT_EQ(GetFile(path), "old bytes");
+    EXPECT_EQ(ReadFile(path), "old bytes");
     ASSERT_EQ(EntriesIn(dir.Path), 2u);
 
     // What the next save must leave alone, and one more it must clear.
@@ -171,16 +171,16 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
         if (const std::size_t at = name.find("DEAD"); at != std::string::npos)
             name.replace(at, 4, deadPid);
         keptPaths.push_back(dir / name);
-        PutFile(keptPaths.back(), "not ours to remove");
+        WriteFile(keptPaths.back(), "not ours to remove");
     }
     // Process 1 always runs, but a temporary two hours old is stale whoever wrote it.
     const fs::path old = dir / ".doc.plt.1-7-7.tmp";
-    PutFile(old, "left long ago");
+    WriteFile(old, "left long ago");
     const utimbuf twoHoursAgo{std::time(nullptr) - 7200, std::time(nullptr) - 7200};
     ::utime(old.c_str(), &twoHoursAgo);
 
     ASSERT_TRUE(ReplaceFileAtomically(path, "newest"));
-    EXPECT_EQ(GetFile(path), "newest");
+    EXPECT_EQ(ReadFile(path), "newest");
     EXPECT_FALSE(fs::exists(old));
     for (const fs::path& p : keptPaths)
         EXPECT_TRUE(fs::exists(p)) << p.filename() << " was removed";
@@ -188,9 +188,9 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
 }
 
 TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path path = dir / "doc.plt";
-    PutFile(path, "old bytes");
+    WriteFile(path, "old bytes");
     ::chmod(path.c_str(), 0640);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -206,8 +206,8 @@ TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid); // root saving another user's file keeps it theirs
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(GetFile(path), "new bytes");
-    EXPECT_EQ(GetFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
+    EXPECT_EQ(ReadFile(path), "new bytes");
+    EXPECT_EQ(ReadFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the C library), so the order of the calls can be checked, as a crash or a
 // lost power supply would see it.
 #include "setup/atomic_write.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 #include "setup/installer.h"
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the other programs that read and write the format.
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
