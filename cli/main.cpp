@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (parsed.Status == ParseStatus::Version) {
+        std::fputs("porchlit-render " PORCHLIT_VERSION "\n", stdout);
+        return 0;
+    }
     if (parsed.Status == ParseStatus::UsageError) {
         std::fprintf(stderr, "porchlit-render: %s\n\n%s", parsed.Error.toLocal8Bit().constData(),
                      parsed.HelpText.toLocal8Bit().constData());

@@ -183,6 +183,14 @@ int QtSurface::MeasureText(std::string_view run) const {
     return width;
 }
 
+TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line) const {
+    // The same font and rounding as SelectFont and MeasureText give, so a
+    // line measured ahead is as wide as it is drawn.
+    QtSurface probe(nullptr, Depth);
+    probe.SelectFont(font);
+    return {probe.MeasureText(line), probe.Metrics().AvgCharWidth};
+}
+
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
     if (!Painter || run.empty())
         return;

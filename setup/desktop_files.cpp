@@ -1,6 +1,6 @@
 #include "setup/desktop_files.h"
 
-#include "setup/atomic_write.h"
+#include "setup/installed_files.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -78,6 +78,15 @@ std::string ExecArgument(const std::string& argument) {
     return quoted;
 }
 
+std::string ExecValue(const std::string& program, const std::string& fieldCodes) {
+    std::string value = program.find('%') == std::string::npos
+                            ? ExecArgument(program)
+                            : "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
+    if (!fieldCodes.empty())
+        value += " " + fieldCodes;
+    return value;
+}
+
 std::string PlainProgramName(const fs::path& program) {
     std::string name;
     for (char c : program.stem().string())
@@ -96,7 +105,7 @@ std::optional<fs::path> LinkProgram(const fs::path& program) {
 
 bool InstallProgramIcon(const std::string& plainName) {
     const std::string_view png(reinterpret_cast<const char*>(ProgramIcon), ProgramIcon_SIZE);
-    return ReplaceFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png);
+    return WriteInstalledFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png).Ok;
 }
 
 std::vector<fs::path> MenuMergeDirectories() {

@@ -16,6 +16,13 @@ std::filesystem::path XdgDataHome();
 // ready to be written into the file as it stands.
 std::string ExecArgument(const std::string& argument);
 
+// A desktop entry's whole Exec value: the program, then `fieldCodes` as
+// they stand ("%f", or nothing). Desktops look the first word up as a
+// program before they turn %% back into %, so a path holding a % is handed
+// to sh as an argument instead (env would take a path holding '=' for a
+// variable to set).
+std::string ExecValue(const std::string& program, const std::string& fieldCodes);
+
 // The plain name launchers know a program by: its file name without the
 // extension, in lower case, letters, digits and dashes only ("porchlit").
 std::string PlainProgramName(const std::filesystem::path& program);

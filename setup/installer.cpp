@@ -5,9 +5,8 @@
 #include "setup/registration.h"
 #include "setup/text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,16 +18,6 @@ Installer* CurrentSetupWindow = nullptr;
 namespace {
 
 constexpr const char* SetupError = "SETUP ERROR";
-
-bool CanRead(const std::optional<std::filesystem::path>& path) {
-    if (!path)
-        return false;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
 
 // A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
 bool IsFullPath(const std::string& dos) {
@@ -93,7 +82,7 @@ bool Installer::CmInstall() {
             return false;
         }
         destination = "c:\\porchlit";
-        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79))
+        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79, PromptText::Any))
             return false;
         if (!InstallFiles(source, destination))
             return false;
@@ -160,10 +149,7 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     if (std::isalpha(static_cast<unsigned char>(letter)))
         freeBytes = FreeSpace(letter - 'A' + 1);
 
-    std::uint64_t needed = 0;
-    for (const auto& file : InstallFileTable)
-        if (CanRead(Drives.HostPath(source + "\\" + SourceName(file))))
-            needed += file.Bytes;
+    const std::uint64_t needed = std::max(LeastInstallBytes(), ExpandedBytes(source));
 
     if (freeBytes.value_or(UINT64_MAX) < needed) {
         char text[160];
@@ -184,17 +170,36 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     return true;
 }
 
+std::uint64_t Installer::ExpandedBytes(const std::string& source) const {
+    std::uint64_t bytes = 0;
+    for (const auto& file : InstallFileTable) {
+        LZStart();
+        const auto from = Drives.HostPath(source + "\\" + SourceName(file));
+        if (const int in = from ? LZOpenFile(*from, OF_READ) : LZERROR_BADINHANDLE; in >= 0) {
+            bytes += ExpandedLength(in).value_or(0); // a damaged file is refused at the copy
+            LZClose(in);
+        }
+        LZDone();
+    }
+    return bytes;
+}
+
 void Installer::AskOwner(const std::string& destination) {
     // Installing over the program again starts from what that install was told.
     OwnerValues earlier;
     if (Drives.FileExists(destination + "\\PORCHLIT.EXE"))
         if (const auto ini = Drives.HostPath(destination + "\\PORCHLIT.INI"))
             earlier = ReadOwnerValues(*ini);
-    OwnerName = FirstCharacters(earlier.Name ? *earlier.Name : AccountName ? AccountName() : "", OwnerNameLimit);
-    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyLimit);
-    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameLimit))
+    // The account's name is offered only when the code page holds all of it:
+    // the prompts take nothing else.
+    std::string guess = earlier.Name ? *earlier.Name : AccountName ? AccountName() : "";
+    if (!FitsCodePage(guess))
+        guess.clear();
+    OwnerName = FirstCharacters(guess, OwnerNameMax);
+    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyMax);
+    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameMax, PromptText::CodePage))
         OwnerName.clear();
-    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyLimit))
+    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyMax, PromptText::CodePage))
         OwnerCompany.clear();
 }
 
@@ -211,10 +216,12 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
         const auto to = Drives.HostPath(destination + "\\" + file.Name);
         const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
         // The medium's names end in '_' because its files are compressed: one
-        // without the whole header is damaged, not a plain copy.
-        const long copied = out < 0                    ? out
-                            : !HasCompressedHeader(in) ? static_cast<long>(LZERROR_READ)
-                                                       : CopyLZFile(in, out);
+        // without the whole header is damaged, not a plain copy. Neither
+        // file is ever empty: one that expands to nothing is damaged too.
+        const std::optional<std::uint32_t> length = ExpandedLength(in);
+        const long copied = out < 0                  ? out
+                            : !length || *length == 0 ? static_cast<long>(LZERROR_READ)
+                                                      : CopyLZFile(in, out);
         LZClose(in);
         if (out >= 0)
             LZClose(out);
@@ -245,14 +252,14 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     }
     // A directory name must not be able to close the command and start
     // another: with the command's own punctuation in it, the path goes in
-    // quotes, and a quote cannot be carried at all.
+    // quotes, and a quotation mark of its own is doubled.
     std::string program = destination + "\\porchlit.exe";
-    if (program.find('"') != std::string::npos) {
-        GroupProblem = "A folder name with a quotation mark cannot be put into a program group.";
-        return false;
+    if (program.find_first_of(",()[]\"") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : program)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        program = quoted + "\"";
     }
-    if (program.find_first_of(",()[]") != std::string::npos)
-        program = "\"" + program + "\"";
     const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
     const HDDEDATA result = DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
                                                  static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0,

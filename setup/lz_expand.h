@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace porchlit {
 
@@ -29,8 +31,9 @@ int LZOpenFile(const std::filesystem::path& path, unsigned style);
 // The number of bytes written, or a negative LzError.
 long CopyLZFile(int source, int destination);
 void LZClose(int handle);
-// Whether an open source starts with a whole compressed-file header.
-bool HasCompressedHeader(int source);
+// The length an open source's compressed-file header promises for the
+// expanded file, or nothing when the source starts with no whole header.
+std::optional<std::uint32_t> ExpandedLength(int source);
 void LZDone();
 
 // The whole expansion copy through the calls above; false on any failure.

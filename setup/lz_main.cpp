@@ -1,6 +1,6 @@
 // porchlit-lz: makes the installer medium's compressed files and expands
 // them the way the installer does.
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
 
@@ -10,6 +10,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "porchlit-lz " PORCHLIT_VERSION "\n";
+        return 0;
+    }
     if (argc != 4 || (std::strcmp(argv[1], "compress") != 0 && std::strcmp(argv[1], "expand") != 0)) {
         std::cerr << "usage: porchlit-lz compress IN OUT\n"
                      "       porchlit-lz expand IN OUT\n";

@@ -1,8 +1,8 @@
 #include "setup/progman_service.h"
 
-#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <cctype>
@@ -20,7 +20,8 @@ struct Command {
 };
 
 // "[Name(a,b)][Other("c,d")]": arguments part at commas; a quoted argument
-// may hold commas, brackets and parentheses.
+// may hold commas, brackets and parentheses, and "" inside quotes is one
+// quotation mark of the argument's own.
 std::optional<std::vector<Command>> Parse(const std::string& text) {
     std::vector<Command> commands;
     std::size_t i = 0;
@@ -40,7 +41,9 @@ std::optional<std::vector<Command>> Parse(const std::string& text) {
             bool quoted = false, closed = false;
             while (i < text.size() && !closed) {
                 const char c = text[i++];
-                if (c == '"')
+                if (c == '"' && quoted && i < text.size() && text[i] == '"')
+                    arg += text[i++];
+                else if (c == '"')
                     quoted = !quoted;
                 else if (!quoted && c == ',')
                     command.Args.push_back(std::exchange(arg, {}));
@@ -147,10 +150,10 @@ bool ProgmanService::CreateGroup(const std::string& name) {
                              "    </Include>\n"
                              "  </Menu>\n"
                              "</Menu>\n";
-    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
+    if (!WriteInstalledFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
         return false;
     for (const auto& merged : MenuMergeDirectories())
-        if (!ReplaceFile(merged / (ToLower(id) + ".menu"), menu))
+        if (!WriteInstalledFile(merged / (ToLower(id) + ".menu"), menu))
             return false;
     Group = name;
     return true;
@@ -173,7 +176,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               EntryValue(name.empty() ? program->filename().string() : name) +
                               "\n"
                               "Exec=" +
-                              ExecArgument(link->string()) +
+                              ExecValue(link->string(), "") +
                               "\n"
                               "Icon=" +
                               PlainProgramName(*program) +
@@ -182,7 +185,8 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return ReplaceFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
+    return WriteInstalledFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry)
+        .Ok;
 }
 
 } // namespace porchlit

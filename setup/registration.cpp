@@ -1,8 +1,9 @@
 #include "setup/registration.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ bool Save(const std::vector<Key>& keys) {
         for (const auto& other : key.Other)
             text += other + "\r\n";
     }
-    return ReplaceFile(RegistrationStorePath(), text);
+    return WriteInstalledFile(RegistrationStorePath(), text).Ok;
 }
 
 // Finds a key, making it and every key above it when missing.
@@ -351,16 +352,16 @@ bool DeliverFileType(const fs::path& program) {
                                  "Name=Porchlit\n"
                                  "Comment=Open-house flyers\n"
                                  "Exec=" +
-                                 ExecArgument(link->string()) +
-                                 " %f\n"
+                                 ExecValue(link->string(), "%f") +
+                                 "\n"
                                  "Icon=" +
                                  PlainProgramName(program) +
                                  "\n"
                                  "MimeType=application/x-porchlit;\n"
                                  "NoDisplay=true\n"
                                  "Terminal=false\n";
-    const bool ok = icon && ReplaceFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
-                    ReplaceFile(data / "applications" / "porchlit.desktop", launcher);
+    const bool ok = icon && WriteInstalledFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
+                    WriteInstalledFile(data / "applications" / "porchlit.desktop", launcher);
     RunIfPresent({"update-mime-database", (data / "mime").string()});
     RunIfPresent({"update-desktop-database", (data / "applications").string()});
     return ok;

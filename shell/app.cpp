@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QTimer>
@@ -30,6 +31,21 @@ App::App(int argc, char** argv, AppOptions options)
     if (argc >= 2 && argv && argv[1])
         StartupFile = std::string(argv[1]);
     HelpEngine = [this](unsigned command, unsigned long data) { return Viewer()->Request(command, data); };
+    StoredFolder = ReadLastFolder(Settings);
+    std::error_code error;
+    FileData.InitialDir = !StoredFolder.empty() && std::filesystem::is_directory(StoredFolder, error)
+                              ? StoredFolder
+                              : QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+void App::RememberFolder(const std::string& documentPath) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(documentPath, error).parent_path();
+    if (error || folder.empty())
+        return;
+    FileData.InitialDir = folder.string();
+    if (FileData.InitialDir != StoredFolder && WriteLastFolder(FileData.InitialDir, Settings))
+        StoredFolder = FileData.InitialDir;
 }
 
 App::~App() {

@@ -1,5 +1,6 @@
 #include "shell/client.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPointer>
 #include <QStyle>
@@ -51,6 +52,15 @@ Client::Client(App& app) : Application(app) {
     setBackground(palette().brush(QPalette::Dark));
     setActivationOrder(QMdiArea::CreationOrder);
     connect(this, &QMdiArea::subWindowActivated, this, &Client::CommandsChanged);
+    // The area steps through its windows on Ctrl+Tab by itself; Ctrl+F6 and
+    // Ctrl+Shift+F6 do the same here, as document windows always have.
+    auto* next = new QAction(this);
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(next, &QAction::triggered, this, &QMdiArea::activateNextSubWindow);
+    auto* previous = new QAction(this);
+    previous->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    connect(previous, &QAction::triggered, this, &QMdiArea::activatePreviousSubWindow);
+    addActions({next, previous});
 }
 
 Client::~Client() = default;
@@ -210,6 +220,7 @@ void Client::OpenDocument(const std::string* path) {
     case LoadResult::Ok:
         break;
     }
+    Application.RememberFolder(name);
     Child* child = MakeDocumentWindow(Caption(name));
     child->SetPath(name);
     child->Record = record;
@@ -238,7 +249,9 @@ void Client::CmFileSave() {
         CmFileSaveAs();
         return;
     }
-    if (!WriteDocument(child->Path(), child->Record, child->State))
+    if (WriteDocument(child->Path(), child->Record, child->State))
+        Application.RememberFolder(child->Path());
+    else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -247,27 +260,32 @@ void Client::CmFileSaveAs() {
     if (!child)
         return;
     OpenSaveData& data = Application.FileData;
-    if (child->State.Untitled)
-        data.FileName.clear();
+    if (!child->State.Untitled)
+        data.FileName = child->Path();
+    else
+        data.FileName = ProposedDocumentName(child->ProposedName.empty() ? Text(child->Record.Location)
+                                                                         : std::string_view(child->ProposedName));
     if (!RunFileDialog(Application.Ui(), FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
-    if (WriteDocument(path, child->Record, child->State))
+    if (WriteDocument(path, child->Record, child->State)) {
         child->SetPath(path);
-    else
+        Application.RememberFolder(path);
+    } else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFileSaveIni() {
     Child* child = ActiveChild();
     // Told, so that no one believes the defaults stored when they are not.
-    if (child && !WriteSettings(child->Record, SettingsFile()))
+    // The package's settings folder is made by the first save.
+    if (child && !(MakeSettingsFolder(SettingsFile()) && WriteSettings(child->Record, SettingsFile())))
         MessageBox(Application.Ui(), this, Text(CannotWriteSettingsText), QFile::decodeName(SettingsFile().c_str()),
                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFilePrintSetup() {
-    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this);
+    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this, &Application.PrintChoice);
 }
 
 void Client::CmFilePrint() {
@@ -276,7 +294,8 @@ void Client::CmFilePrint() {
         return;
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
     porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(),
-                          child->State.Untitled ? std::string() : child->Path(), view, child->View());
+                          child->State.Untitled ? std::string() : child->Path(), view, child->View(),
+                          &Application.PrintChoice);
     // Printed or not, the section the print was started from is no longer pointed at.
     child->View()->ClearHighlight();
 }

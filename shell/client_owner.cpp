@@ -30,7 +30,7 @@ void ApplyOwner(Client& client, const OwnerInfo& owner) {
     client.OwnerCompany = owner.Company;
     for (Child* child : client.Children())
         child->View()->Invalidate();
-    if (!WriteOwner(owner, client.SettingsFile()))
+    if (!(MakeSettingsFolder(client.SettingsFile()) && WriteOwner(owner, client.SettingsFile())))
         MessageBox(
             client.Ui(), &client,
             QString::fromUtf8(CannotWriteSettingsText.data(), static_cast<qsizetype>(CannotWriteSettingsText.size())),

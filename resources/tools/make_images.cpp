@@ -1,6 +1,7 @@
 // Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes
-// are checked in under resources/images; run the `porchlit_images` target
-// after changing a drawing here.
+// are checked in under resources/images, and the desktop icon at every size
+// of the icon theme, with its SVG, under resources/images/app; run the
+// `porchlit_images` target after changing a drawing here.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <cmath>
 #include <cstdio>
@@ -378,6 +380,34 @@ bool Save(const QImage& image, const QDir& dir, const QString& name) {
     return true;
 }
 
+// The desktop icon for the icon theme: one drawing, as PNGs at the theme's
+// fixed sizes and as a scalable SVG.
+bool SaveAppIcons(const QDir& dir) {
+    if (!dir.mkpath(QStringLiteral("app"))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.filePath(QStringLiteral("app"))));
+        return false;
+    }
+    const QDir app(dir.filePath(QStringLiteral("app")));
+    bool ok = true;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        ok = Save(FrameIcon(size), app, QStringLiteral("porchlit-%1.png").arg(size)) && ok;
+    // Drawn at 256 units: from 32 up the drawing scales its lines with it.
+    const int units = 256;
+    QSvgGenerator svg;
+    svg.setFileName(app.filePath(QStringLiteral("porchlit.svg")));
+    svg.setSize(QSize(units, units));
+    svg.setViewBox(QRect(0, 0, units, units));
+    svg.setTitle(QStringLiteral("Porchlit"));
+    svg.setDescription(QStringLiteral("A house at night with its porch light on"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    LitHouse(p, QRectF(0, 0, units, units));
+    return p.end() && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -416,5 +446,6 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Item& item : items)
         ok = Save(item.Draw(), dir, QString::fromLatin1(item.Name)) && ok;
+    ok = SaveAppIcons(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -68,7 +68,7 @@ TEST(Images, GlyphsIconsAndLogoHaveTheirSizes) {
 }
 
 TEST(AboutTemplate, VersionLineAndLinePlaces) {
-    EXPECT_EQ(AboutLines[0], "Porchlit - Version 3.10");
+    EXPECT_EQ(AboutLines[0], "Porchlit - Version " PORCHLIT_VERSION);
     EXPECT_EQ(AboutDialogTemplate.Width, 208);
     EXPECT_EQ(AboutDialogTemplate.Height, 110);
     EXPECT_EQ(AboutLinePosition(0).X, 158);

@@ -1,12 +1,16 @@
 // The Install command driven through the installer's seam: every question,
 // box, status line and DDE command in order, on a drive table of our own.
 #include "setup/installer.h"
+#include "setup/progman_service.h"
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
 #include "support/files.h"
 #include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <set>
@@ -47,9 +51,10 @@ public:
     }
     // The destination is typed (or the prompt cancelled); the name and
     // company take the answers in order, OK on what is there when none is left.
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override {
-        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength));
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength) +
+                         (kind == PromptText::CodePage ? " | Windows-1252 only" : ""));
         std::optional<std::string> answer = text;
         if (prompt == "Setup Porchlit in Directory:") {
             answer = Typed;
@@ -87,7 +92,9 @@ public:
 };
 
 enum class Dde { Recording, Refusing, NoService, Unavailable };
-enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature };
+// Packed: compressed whole. Nothing: a whole header that says 0 bytes.
+// Promises18MB: a header that says 18000000 (0x0112A880) bytes over a short body.
+enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature, Nothing, Promises18MB };
 
 struct MediumFile {
     std::string Name;
@@ -110,7 +117,23 @@ struct FlowCase {
     std::string Account = "Pat Lender";                             // the account's full name
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
+    std::vector<std::string> Gone = {};                             // files there before that the install clears
+    std::vector<std::pair<std::string, std::string>> Links = {};    // symbolic links there before, and their targets
+    std::size_t ProgramSize = 0; // the program padded to this many bytes; 0: as it is
 };
+
+// The number of a process that has ended.
+std::string DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
+
+std::string Program(std::size_t size) {
+    return size > ProgramData.size() ? ProgramData + std::string(size - ProgramData.size(), '#') : ProgramData;
+}
 
 class InstallFlow : public ::testing::Test {
 protected:
@@ -134,9 +157,9 @@ protected:
     }
     void TearDown() override { DdeUnregisterService("PROGMAN"); }
 
-    static void PutMedium(const fs::path& dir, const MediumFile& file) {
+    static void PutMedium(const fs::path& dir, const MediumFile& file, std::size_t programSize) {
         const bool program = file.Name.find(".EX") != std::string::npos || file.Name == "porchlit.exe";
-        const std::string& data = program ? ProgramData : HelpData;
+        const std::string data = program ? Program(programSize) : HelpData;
         auto packed = CompressSzdd(Bytes(data), program ? 'E' : 'P');
         if (file.Kind == Content::Plain)
             WriteFile(dir / file.Name, data);
@@ -148,6 +171,10 @@ protected:
             WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 6));
         else if (file.Kind == Content::BadSignature)
             WriteFile(dir / file.Name, (packed[3] = 'X', packed));
+        else if (file.Kind == Content::Nothing)
+            WriteFile(dir / file.Name, CompressSzdd({}, program ? 'E' : 'P'));
+        else if (file.Kind == Content::Promises18MB)
+            WriteFile(dir / file.Name, (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -167,9 +194,11 @@ protected:
 std::vector<FlowCase> Cases() {
     const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit | 79";
     // The banker's name and company, asked once the destination is checked.
-    auto name = [](const std::string& start) { return "prompt Porchlit Setup | Your name: | " + start + " | 63"; };
+    auto name = [](const std::string& start) {
+        return "prompt Porchlit Setup | Your name: | " + start + " | 63 | Windows-1252 only";
+    };
     auto company = [](const std::string& start) {
-        return "prompt Porchlit Setup | Your company: | " + start + " | 127";
+        return "prompt Porchlit Setup | Your company: | " + start + " | 127 | Windows-1252 only";
     };
     const std::string owner = name("Pat Lender"), noCompany = company("");
     const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
@@ -195,6 +224,7 @@ std::vector<FlowCase> Cases() {
     const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP",
                                              "home/porchlit/PORCHLIT.INI"};
     const std::string registered = "c:\\porchlit\\porchlit.exe %1";
+    const std::string dead = DeadPid(); // the writer of a killed copy
     const std::vector<std::string> copying = {
         prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)};
     const std::vector<std::string> damaged = {
@@ -260,7 +290,9 @@ std::vector<FlowCase> Cases() {
          {prompt, create("c:\\new\\sub"), Box("c:\\new\\sub", "Trouble Creating Directory!", 0x30)},
          false},
         {"creation declined", both, cp, {prompt, create(cp)}, false, {}, "", {IDNO}},
-        {"only the program, free space equal to its 392000 bytes",
+        // Never less room than 434000 bytes, the program and help of old,
+        // whatever the medium's stand-ins expand to.
+        {"only the program, free space equal to 434000 bytes",
          {{"PORCHLIT.EX_"}},
          cp,
          {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), question, dde(cp), success},
@@ -268,16 +300,46 @@ std::vector<FlowCase> Cases() {
          {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.INI"},
          registered,
          {},
-         392000},
-        {"only the program, one byte short",
+         434000},
+        {"only the program, one byte short of 434000",
          {{"PORCHLIT.EX_"}},
          cp,
-         {prompt, create(cp), "free C", noSpace("382 kilobytes needed, 382 kilobytes available on disk C.")},
+         // 434000 / 1024 = 423.8 and 433999 / 1024 = 423.8, rounded down
+         {prompt, create(cp), "free C", noSpace("423 kilobytes needed, 423 kilobytes available on disk C.")},
          false,
          {},
          "",
          {},
-         391999},
+         433999},
+        {.Name = "a program of 500000 bytes and the help: their sum, and equal is enough",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then(copying, {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Free = 500000 + HelpData.size(),
+         .ProgramSize = 500000},
+        {.Name = "a program of 500000 bytes and the help, one byte short of their sum",
+         .Medium = both,
+         .Typed = cp,
+         // (500000 + 40) / 1024 = 488.3 and 500039 / 1024 = 488.3
+         .Expected = {prompt, create(cp), "free C",
+                      noSpace("488 kilobytes needed, 488 kilobytes available on disk C.")},
+         .Installed = false,
+         .Free = 500000 + HelpData.size() - 1,
+         .ProgramSize = 500000},
+        // Told before the name and company are asked for.
+        {"a program of 18000000 bytes on a disk with 2000000 free",
+         {{"PORCHLIT.EX_", Content::Promises18MB}, {"PORCHLIT.HL_"}},
+         cp,
+         // (18000000 + 40) / 1024 = 17578.2 and 2000000 / 1024 = 1953.1
+         {prompt, create(cp), "free C", noSpace("17578 kilobytes needed, 1953 kilobytes available on disk C.")},
+         false,
+         {},
+         "",
+         {},
+         2000000},
         {"300000 bytes free",
          both,
          cp,
@@ -319,6 +381,19 @@ std::vector<FlowCase> Cases() {
         // never copied as it is.
         {"empty program file", {{"PORCHLIT.EX_", Content::Empty}, {"PORCHLIT.HL_"}}, cp, damaged, false},
         {"6-byte program file", {{"PORCHLIT.EX_", Content::SixBytes}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        {"program file whose header says 0 bytes",
+         {{"PORCHLIT.EX_", Content::Nothing}, {"PORCHLIT.HL_"}},
+         cp,
+         damaged,
+         false},
+        {.Name = "help file whose header says 0 bytes: the program stays, the help is refused",
+         .Medium = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_", Content::Nothing}},
+         .Typed = cp,
+         .Expected = {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp),
+                      creating("PORCHLIT.HLP", cp),
+                      error("Trouble copying PORCHLIT.HLP to c:\\porchlit!\nThe installation is not complete.")},
+         .Installed = false,
+         .Files = {"home/porchlit/PORCHLIT.EXE"}},
         {"program file with a damaged signature",
          {{"PORCHLIT.EX_", Content::BadSignature}, {"PORCHLIT.HL_"}},
          cp,
@@ -344,6 +419,44 @@ std::vector<FlowCase> Cases() {
          .Owner = {std::nullopt, "First Ourtown Mortgage"},
          .Account = std::string(70, 'n'),
          .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "what killed copies left beside the files is cleared: older .part ones and .tmp ones",
+         .Medium = both,
+         .Typed = "c:\\flyers",
+         .Expected = then({prompt, "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\flyers"),
+                           creating("PORCHLIT.HLP", "c:\\flyers")},
+                          {question, dde("c:\\flyers"), success}),
+         .Installed = true,
+         .Files = {"home/flyers/PORCHLIT.EXE", "home/flyers/PORCHLIT.HLP", "home/flyers/PORCHLIT.INI"},
+         .Registered = "c:\\flyers\\porchlit.exe %1",
+         .Existing = {{"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "half a program"},
+                      {"home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp", "half the help"},
+                      {"home/flyers/.PORCHLIT.INI.0123456789abcdef.part", "[Owner]"}},
+         .Gone = {"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp",
+                  "home/flyers/.PORCHLIT.INI.0123456789abcdef.part"}},
+        {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
+                      {"home/shared/PORCHLIT.INI", "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\n"}},
+         .Ini = "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\nCompany=\r\n",
+         .Links = {{"home/porchlit/PORCHLIT.INI", "../shared/PORCHLIT.INI"}}},
+        {.Name = "an account name the code page cannot hold is not offered",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, create(cp), "free C", name(""), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Account = "Zhang Wei \xE5\xBC\xA0\xE4\xBC\x9F",
+         .Ini = "[Owner]\r\nName=\r\nCompany=\r\n"},
         {.Name = "over an install: its values first, every other byte of its settings kept",
          .Medium = both,
          .Typed = cp,
@@ -369,19 +482,25 @@ std::vector<FlowCase> Cases() {
          .Registered = registered,
          .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData}, {"home/porchlit/PORCHLIT.INI", "[Loan]\r\nA=1"}},
          .Ini = "[Loan]\r\nA=1\r\n\r\n[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"},
-        {.Name = "a quotation mark in the folder: no group, and the box says why",
+        // The path is quoted in the group command, its own quotation marks doubled.
+        {.Name = "a quotation mark in the folder",
          .Medium = both,
          .Typed = "c:\\say \"hi\"",
          .Expected = {prompt, create("c:\\say \"hi\""), "free C", owner, noCompany,
                       creating("PORCHLIT.EXE", "c:\\say \"hi\""), creating("PORCHLIT.HLP", "c:\\say \"hi\""), question,
-                      Box("PORCHLIT SETUP",
-                          "Problem setting up PROGMAN.EXE!\nA folder name with a quotation mark cannot be put into a "
-                          "program group.",
-                          MB_OK | MB_ICONEXCLAMATION),
-                      success},
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\say \"\"hi\"\"\\porchlit.exe\",Porchlit)]", success},
          .Installed = true,
          .Files = {"home/say \"hi\"/PORCHLIT.EXE", "home/say \"hi\"/PORCHLIT.HLP", "home/say \"hi\"/PORCHLIT.INI"},
          .Registered = "c:\\say \"hi\"\\porchlit.exe %1"},
+        {.Name = "a folder that would end the argument and the command",
+         .Medium = both,
+         .Typed = "c:\\x\")][",
+         .Expected = {prompt, create("c:\\x\")]["), "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\x\")]["),
+                      creating("PORCHLIT.HLP", "c:\\x\")]["), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\x\"\")][\\porchlit.exe\",Porchlit)]", success},
+         .Installed = true,
+         .Files = {"home/x\")][/PORCHLIT.EXE", "home/x\")][/PORCHLIT.HLP", "home/x\")][/PORCHLIT.INI"},
+         .Registered = "c:\\x\")][\\porchlit.exe %1"},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -438,9 +557,11 @@ TEST_F(InstallFlow, EveryCase) {
         ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
         const fs::path mediumDir = c.InHome ? Root / "home/porchlit" : Root / "medium";
         for (const auto& file : c.Medium)
-            PutMedium(mediumDir, file);
+            PutMedium(mediumDir, file, c.ProgramSize);
         for (const auto& [file, content] : c.Existing)
             WriteFile(Root / file, content);
+        for (const auto& [link, target] : c.Links)
+            fs::create_symlink(target, Root / link);
         std::set<fs::path> before;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path))
             before.insert(entry.path());
@@ -475,12 +596,18 @@ TEST_F(InstallFlow, EveryCase) {
         for (const auto& file : c.Files) {
             const bool program = file.find(".EXE") != std::string::npos;
             const bool settings = file.find(".INI") != std::string::npos;
-            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : settings ? c.Ini : HelpData) << file;
+            EXPECT_EQ(ReadFile(Root / file), program ? Program(c.ProgramSize) : settings ? c.Ini : HelpData) << file;
         }
         for (const auto& [file, content] : c.Existing) {
-            if (file.find(".INI") != std::string::npos) {
+            if (file.ends_with("PORCHLIT.INI")) {
                 EXPECT_EQ(ReadFile(Root / file), c.Installed ? c.Ini : content) << file;
             }
+        }
+        for (const auto& file : c.Gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Root / file))) << file << " is still there";
+        for (const auto& [link, target] : c.Links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Root / link))) << link << " is no longer a link";
+            EXPECT_EQ(fs::read_symlink(Root / link), target);
         }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
         EXPECT_EQ(command.value_or(""), c.Registered);
@@ -491,7 +618,7 @@ TEST_F(InstallFlow, EveryCase) {
 // Program Manager ends the conversation later: the installer is told and
 // forgets it. A failing service is a critical DDE error.
 TEST_F(InstallFlow, DdeCallbackMessages) {
-    PutMedium(Root / "medium", {"PORCHLIT.EX_"});
+    PutMedium(Root / "medium", {"PORCHLIT.EX_"}, 0);
     ScriptedUi ui(Events);
     ui.Typed = "c:\\porchlit";
     Installer installer(Drives, ui, "A:\\SETUP");
@@ -511,7 +638,8 @@ TEST_F(InstallFlow, DdeCallbackMessages) {
                                         Box("", "A critical DDE error has occured.", MB_OK | MB_ICONASTERISK)}));
 }
 
-// A directory name cannot close the group command and start another.
+// A directory name cannot close the group command and start another: the
+// real service makes the one item, for the program in that directory.
 TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     ScriptedUi ui(Events);
     Installer installer(Drives, ui, "A:\\SETUP");
@@ -520,9 +648,20 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     EXPECT_EQ(Events, std::vector<std::string>{
                           "dde [CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][AddItem(c:\\evil.exe,Evil\\porchlit.exe\","
                           "Porchlit)]"});
-    Events.clear();
-    EXPECT_FALSE(installer.CreateProgramGroup("c:\\say \"hi\""));
-    EXPECT_TRUE(Events.empty());
+
+    DdeRegisterService("PROGMAN", std::make_shared<ProgmanService>(Drives));
+    const fs::path link = Root / "home/.local/share/porchlit/bin/porchlit";
+    const fs::path applications = Root / "home/.local/share/applications";
+    for (const std::string name : {"say \"hi\"", "x\")][", "a,b)][AddItem(evil,Evil", "\"", "\"\"", "(\",\")"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Root / "home/.local");
+        EXPECT_TRUE(installer.CreateProgramGroup("c:\\" + name));
+        EXPECT_EQ(fs::read_symlink(link), Root / "home" / name / "porchlit.exe");
+        std::vector<std::string> items;
+        for (const auto& entry : fs::directory_iterator(applications))
+            items.push_back(entry.path().filename().string());
+        EXPECT_EQ(items, std::vector<std::string>{"vorlane-porchlit.desktop"});
+    }
 }
 
 } // namespace

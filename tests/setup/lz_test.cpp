@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include <unistd.h>
@@ -273,9 +275,10 @@ TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     EXPECT_EQ(Shell(tool + " unpack a b 2>/dev/null"), 1);
 }
 
-// Inputs that are no readable file give exit 1 and a message naming them,
-// and no output at all, from either command.
-TEST(PorchlitLz, InputsThatCannotBeReadAreToldAndWriteNothing) {
+// What porchlit-lz cannot do is told in full on stderr with exit 1, and no
+// output is left. An input it cannot read is "cannot read", with the
+// system's reason, never "damaged".
+TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
     const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
     TempDir dir;
     fs::permissions(dir.Path, fs::perms::all); // for the unprivileged run below
@@ -283,23 +286,34 @@ TEST(PorchlitLz, InputsThatCannotBeReadAreToldAndWriteNothing) {
     WriteFile(dir / "locked", "secret");
     fs::permissions(dir / "locked", fs::perms::none);
     // Root reads anything: the unreadable case runs as nobody where it can.
-    std::string asUser;
-    if (::geteuid() == 0) {
-        if (Shell("command -v setpriv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "setpriv is not there to drop root";
-        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
-    const std::string d = "'" + dir.Path.string() + "/";
-    for (const char* command : {"compress", "expand"}) {
-        for (const char* input : {"folder", "missing", "locked"}) {
-            SCOPED_TRACE(std::string(command) + " " + input);
-            const std::string run = (std::string(input) == "locked" ? asUser : "") + tool + " " + command + " " + d +
-                                    input + "' " + d + "out' 2>" + d + "err'";
-            EXPECT_EQ(Shell(run), 1);
-            EXPECT_NE(ReadFile(dir / "err").find(input), std::string::npos) << ReadFile(dir / "err");
-            EXPECT_FALSE(fs::exists(dir / "out"));
-            fs::remove(dir / "err");
-        }
+    const bool root = ::geteuid() == 0;
+    const bool canDrop = !root || Have("setpriv");
+    const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string in = (dir / "").string();
+    const struct {
+        const char* Command;
+        const char* Input;
+        bool Unprivileged;
+        std::string Message;
+    } cases[] = {
+        {"compress", "folder", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"compress", "missing", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"compress", "locked", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"expand", "folder", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"expand", "missing", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"expand", "locked", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+    };
+    const std::string d = "'" + in;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Input);
+        if (c.Unprivileged && !canDrop)
+            continue; // setpriv is not there to drop root
+        const std::string run = (c.Unprivileged ? asUser : "") + tool + " " + c.Command + " " + d + c.Input + "' " + d +
+                                "out' 2>" + d + "err'";
+        EXPECT_EQ(Shell(run), 1);
+        EXPECT_EQ(ReadFile(dir / "err"), "porchlit-lz: " + c.Message + "\n");
+        EXPECT_FALSE(fs::exists(dir / "out"));
+        fs::remove(dir / "err");
     }
 }
 
