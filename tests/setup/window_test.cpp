@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <functional>
 
 namespace porchlit {
 namespace {
@@ -104,17 +103,18 @@ TEST(SetupWindow, EnterActsAsCancel) {
         QApplication::processEvents();
         MyWindow* window = app.Client();
         ASSERT_TRUE(window->Cancel->hasFocus());
-        // Every box is closed as soon as it shows, and counted.
+        // Every box is closed as soon as it shows, and counted. The timer
+        // ends with the row: a call still queued must not outlive what it
+        // refers to.
         int boxes = 0;
-        std::function<void()> closeBoxes = [&] {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 ++boxes;
                 modal->close();
             }
-            if (frame->isVisible())
-                QTimer::singleShot(10, closeBoxes);
-        };
-        QTimer::singleShot(0, closeBoxes);
+        });
+        closer.start(10);
         window->Install->setFocus();
         QApplication::processEvents();
         if (row.Stopped) {
