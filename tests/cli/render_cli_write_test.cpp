@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "../hardening/fault_support.h"
+#include "support/faults.h"
 #include "render_cli_fixture.h"
 
 namespace porchlit {
@@ -129,17 +129,17 @@ TEST_F(RenderCli, ACombinedPdfThatCannotBeWrittenIsTold) {
 
 TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
     // A full disk.
-    test::SharedTempDir mount;
+    test::TempDir mount;
     test::ScratchDisk disk(mount / "disk", 64 * 1024);
     if (disk.Available()) {
         const QString ini = QString::fromStdString((disk.Path() / "PORCHLIT.INI").string());
         ASSERT_EQ(Run({"--ini", "none.ini", "--save-ini", ini}).ExitCode, 0);
-        const std::string before = test::GetFile(ini.toStdString());
+        const std::string before = test::ReadFile(ini.toStdString());
         disk.Fill();
         Result r = Run({"--ini", "none.ini", "--save-ini", ini});
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(ini, ENOSPC));
-        EXPECT_EQ(test::GetFile(ini.toStdString()), before);
+        EXPECT_EQ(test::ReadFile(ini.toStdString()), before);
         disk.Unfill();
     } else {
         std::printf("no mount namespace here; the full disk is not tried\n");
@@ -160,7 +160,7 @@ TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(file, EACCES));
     }
-    EXPECT_EQ(test::GetFile(Path("locked/old.ini").toStdString()), "[Property]\r\nPrice=5\r\n");
+    EXPECT_EQ(test::ReadFile(Path("locked/old.ini").toStdString()), "[Property]\r\nPrice=5\r\n");
     EXPECT_FALSE(QFile::exists(Path("locked/new.ini")));
 }
 

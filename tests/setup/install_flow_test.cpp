@@ -6,7 +6,8 @@
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
 #include "setup/uninstall.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 

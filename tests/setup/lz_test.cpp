@@ -3,7 +3,7 @@
 #include "../hardening/fault_support.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 

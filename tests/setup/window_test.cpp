@@ -1,7 +1,8 @@
 // The installer window as a user meets it (offscreen).
 #include "setup/my_window.h"
 #include "setup/setup_app.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 

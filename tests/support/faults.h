@@ -14,54 +14,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
+
 namespace porchlit::test {
 
 namespace fs = std::filesystem;
-
-inline void PutFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string GetFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::size_t EntriesIn(const fs::path& dir) {
-    std::size_t n = 0;
-    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
-        ++n;
-    return n;
-}
-
-// A directory under the system's temporary directory that a plain user can
-// use too (see PlainUser), removed with everything in it.
-class SharedTempDir {
-public:
-    SharedTempDir() {
-        std::string pattern = (fs::temp_directory_path() / "porchlit-hardening-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        Path = pattern;
-        ::chmod(Path.c_str(), 0755);
-    }
-    ~SharedTempDir() {
-        std::error_code ec;
-        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Path, ec);
-    }
-    SharedTempDir(const SharedTempDir&) = delete;
-    SharedTempDir& operator=(const SharedTempDir&) = delete;
-    fs::path operator/(std::string_view name) const { return Path / name; }
-    fs::path Path;
-};
 
 // Root passes every permission check, so a read-only file means nothing to
 // it. As root this scope takes the effective ids of "nobody" and gives the
