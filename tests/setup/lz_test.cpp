@@ -1,6 +1,6 @@
 // SZDD: our compressor, the expansion copy the installer uses, the tool,
 // and the other programs that read and write the format.
-#include "../hardening/fault_support.h"
+#include "support/faults.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
 #include "support/files.h"

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "../hardening/fault_support.h"
+#include "support/faults.h"
 #include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "resources/commands.h"
@@ -312,7 +312,7 @@ private:
 // ignores the signal, so a save past the limit fails with EFBIG and is told
 // in its box (the test below), and does not end the program.
 TEST(FileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProgram) {
-    test::SharedTempDir home;
+    test::TempDir home;
     EXPECT_TRUE(test::IgnoresTheFileSizeSignal(std::string(PORCHLIT_BIN_DIR) + "/porchlit", home.Path));
 }
 
