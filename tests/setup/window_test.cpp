@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 namespace porchlit {
 namespace {
 
