@@ -13,6 +13,7 @@
 #include "analysis/loan_analysis.h"
 #include "cli/flyer_json.h"
 #include "cli/run_flyers.h"
+#include "cli/to_sheet.h"
 #include "flyer/document.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
@@ -43,6 +44,9 @@ int RunRender(const RenderOptions& options) {
         owner.Company = *options.OwnerCompany;
     FlyerOwner flyerOwner{owner.Name, owner.Company};
 
+    if (!options.ToSheetPath.isEmpty())
+        return RunToSheet(options, settings);
+
     int exitCode = 0;
     std::vector<RunFlyer> flyers;
     if (!options.DataPath.isEmpty()) {
@@ -57,6 +61,8 @@ int RunRender(const RenderOptions& options) {
             break;
         case ListingStatus::BadHeader:
             return 2;
+        case ListingStatus::NoListings:
+            return 1;
         }
     } else if (options.Documents.isEmpty()) {
         flyers.push_back({QJsonValue(), QString(), settings, DocumentState()});
