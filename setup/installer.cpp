@@ -6,7 +6,6 @@
 #include "setup/registration.h"
 #include "setup/text.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -233,7 +232,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
         // without the whole header is damaged, not a plain copy. Neither
         // file is ever empty: one that expands to nothing is damaged too.
         const std::optional<std::uint32_t> length = ExpandedLength(in);
-        const long copied = out < 0                  ? out
+        const long copied = out < 0                   ? out
                             : !length || *length == 0 ? static_cast<long>(LZERROR_READ)
                                                       : CopyLZFile(in, out);
         LZClose(in);

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 namespace porchlit {
 namespace {
@@ -162,7 +162,8 @@ protected:
         else if (file.Kind == Content::Nothing)
             WriteFile(dir / file.Name, CompressSzdd({}, program ? 'E' : 'P'));
         else if (file.Kind == Content::Promises18MB)
-            WriteFile(dir / file.Name, (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
+            WriteFile(dir / file.Name,
+                      (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -458,7 +459,8 @@ std::vector<FlowCase> Cases() {
                       creating("PORCHLIT.HLP", "<root>/host/opt-porchlit"), question,
                       "dde [CreateGroup(Vorlane)][AddItem(<root>/host/opt-porchlit/porchlit.exe,Porchlit)]", success},
          .Installed = true,
-         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP", "host/opt-porchlit/PORCHLIT.INI"},
+         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP",
+                   "host/opt-porchlit/PORCHLIT.INI"},
          .Registered = "<root>/host/opt-porchlit/porchlit.exe %1",
          .Existing = {{"host/README", "the folder is there"}}},
         {"a host folder with a trailing slash, its parent missing",
@@ -656,7 +658,7 @@ struct UninstallCase {
     Before Tweak;
     std::vector<std::string> Removed; // below the root; keys as "key NAME"
     std::vector<std::string> Kept;
-    std::vector<std::string> Left;    // every file and link under home afterwards
+    std::vector<std::string> Left; // every file and link under home afterwards
     std::string Problems = {};
     int Exit = 0;
 };
@@ -705,13 +707,13 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
           data + "mime/packages/porchlit.xml", "key .PLT", "key Porchlit", data + "porchlit/bin", data + "porchlit",
           config + "porchlit/classes.reg"},
          {},
-         with(with(program, kept), {data + "applications/porchlit.desktop",
-                                    config + "menus/applications-merged/vorlane.menu", icon})},
+         with(with(program, kept),
+              {data + "applications/porchlit.desktop", config + "menus/applications-merged/vorlane.menu", icon})},
         {"a listed file that became a folder",
          {"porchlit"},
          Before::IconMadeAFolder,
-         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7],
-                        desktop[8], desktop[9], desktop[10], desktop[11], desktop[12]}),
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7], desktop[8],
+                        desktop[9], desktop[10], desktop[11], desktop[12]}),
          kept,
          kept,
          "setup: " + (Root / icon).string() + ": not a regular file, left as it is\n",
