@@ -21,9 +21,11 @@ namespace {
 
 constexpr const char* SetupError = "SETUP ERROR";
 
-// A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
+// A path from a drive's root ("c:\x", or "c:" alone) or the host's, not
+// from a current directory.
 bool IsFullPath(const std::string& dos) {
-    return IsHostPath(dos) || dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/');
+    return IsHostPath(dos) ||
+           (dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/'));
 }
 
 } // namespace
