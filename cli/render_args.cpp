@@ -47,10 +47,12 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
-                       "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
-                       "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
-                       "--analysis or --sections asks for it, or when no file is written."));
+                       "The record starts from the settings file: --ini, else PORCHLIT.INI (installed from\n"
+                       "the package in $XDG_CONFIG_HOME/porchlit/, default ~/.config/porchlit/, else beside\n"
+                       "the program); each DOCUMENT is read over it. One JSON line is written per flyer\n"
+                       "when --dump, --analysis or --sections asks for it, or when no file is written."));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."),
                            QStringLiteral("FILE"));
     QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Add the record, every field by its name."));
@@ -103,6 +105,10 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         result.Status = ParseStatus::Help;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.Status = ParseStatus::Version;
         return result;
     }
 

@@ -117,6 +117,11 @@ QtSurface::QtSurface(QPainter* painter, int colorDepth)
     : Painter(painter), Depth(colorDepth), FontMetricsF(Font), LinePen(Qt::black, 0) {
     LinePen.setCosmetic(true);
     LinePen.setCapStyle(Qt::FlatCap); // the end point is not drawn
+    // A cosmetic pen is measured in device pixels: on a screen of more than
+    // one device pixel a pixel, a line keeps at least one of its pixels.
+    // Paper, PDF and images have a ratio of 1 and keep the one-pixel line.
+    if (Painter && Painter->device() && Painter->device()->devicePixelRatioF() > 1)
+        LinePen.setWidthF(std::ceil(Painter->device()->devicePixelRatioF()));
     if (Depth <= 0)
         Depth = Painter && Painter->device() ? Painter->device()->depth() : 32;
     SelectFont(FontRequest{});
@@ -181,6 +186,14 @@ int QtSurface::MeasureText(std::string_view run) const {
         widths.clear();
     widths.emplace(run, width);
     return width;
+}
+
+TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line) const {
+    // The same font and rounding as SelectFont and MeasureText give, so a
+    // line measured ahead is as wide as it is drawn.
+    QtSurface probe(nullptr, Depth);
+    probe.SelectFont(font);
+    return {probe.MeasureText(line), probe.Metrics().AvgCharWidth};
 }
 
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {

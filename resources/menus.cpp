@@ -93,6 +93,13 @@ constexpr MenuPopup DocumentPopups[] = {
     {"&Help", MenuGroup::Help, HelpItems},
 };
 
+// Ctrl+F4 belongs to File > Close alone: the document windows give up
+// their own binding of it, so that the key is never ambiguous.
+constexpr CommandShortcut ShortcutTable[] = {
+    {CM_FILENEW, "Ctrl+N"},  {CM_FILEOPEN, "Ctrl+O"},  {CM_FILECLOSE, "Ctrl+F4"},
+    {CM_FILESAVE, "Ctrl+S"}, {CM_FILEPRINT, "Ctrl+P"}, {CM_HELPCONTENTS, "F1"},
+};
+
 const MenuResource Menu90{FrameMenuId, FramePopups};
 const MenuResource Menu100{DocumentMenuId, DocumentPopups};
 
@@ -130,6 +137,17 @@ MergedMenu MergeMenus(const MenuResource& frame, const MenuResource* document) {
                 merged.Popups[merged.Count++] = &popup;
     }
     return merged;
+}
+
+std::span<const CommandShortcut> Shortcuts() {
+    return ShortcutTable;
+}
+
+std::string_view ShortcutKeys(int command) {
+    for (const CommandShortcut& shortcut : ShortcutTable)
+        if (shortcut.Command == command)
+            return shortcut.Keys;
+    return {};
 }
 
 } // namespace porchlit

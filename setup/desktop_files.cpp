@@ -1,6 +1,6 @@
 #include "setup/desktop_files.h"
 
-#include "setup/atomic_write.h"
+#include "setup/installed_files.h"
 #include "setup/install_record.h"
 
 #include <fcntl.h>
@@ -108,7 +108,7 @@ std::optional<fs::path> LinkProgram(const fs::path& program) {
 bool InstallProgramIcon(const std::string& plainName) {
     const fs::path icon = ProgramIconPath(plainName);
     (void)NoteInstalled(Installed::File, icon);
-    return ReplaceFile(icon, ProgramIconBytes());
+    return WriteInstalledFile(icon, ProgramIconBytes()).Ok;
 }
 
 fs::path ProgramIconPath(const std::string& plainName) {

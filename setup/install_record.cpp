@@ -1,6 +1,7 @@
 #include "setup/install_record.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
+#include "setup/installed_files.h"
 #include "setup/desktop_files.h"
 
 #include <fcntl.h>
@@ -136,7 +137,7 @@ bool WriteInstallRecord(const std::vector<InstalledItem>& items) {
     std::string text = Header;
     for (const auto& item : items)
         text += Line(item);
-    return ReplaceFile(InstallRecordPath(), text);
+    return WriteInstalledFile(InstallRecordPath(), text).Ok;
 }
 
 } // namespace porchlit

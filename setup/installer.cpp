@@ -88,7 +88,7 @@ bool Installer::CmInstall() {
             return false;
         }
         destination = "c:\\porchlit";
-        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79))
+        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79, PromptText::Any))
             return false;
         if (!InstallFiles(source, destination))
             return false;
@@ -208,11 +208,16 @@ void Installer::AskOwner(const std::string& destination) {
     if (Drives.FileExists(JoinPath(destination, "PORCHLIT.EXE")))
         if (const auto ini = Drives.HostPath(JoinPath(destination, "PORCHLIT.INI")))
             earlier = ReadOwnerValues(*ini);
-    OwnerName = FirstCharacters(earlier.Name ? *earlier.Name : AccountName ? AccountName() : "", OwnerNameLimit);
-    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyLimit);
-    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameLimit))
+    // The account's name is offered only when the code page holds all of it:
+    // the prompts take nothing else.
+    std::string guess = earlier.Name ? *earlier.Name : AccountName ? AccountName() : "";
+    if (!FitsCodePage(guess))
+        guess.clear();
+    OwnerName = FirstCharacters(guess, OwnerNameMax);
+    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyMax);
+    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameMax, PromptText::CodePage))
         OwnerName.clear();
-    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyLimit))
+    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyMax, PromptText::CodePage))
         OwnerCompany.clear();
 }
 

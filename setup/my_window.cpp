@@ -1,5 +1,9 @@
 #include "setup/my_window.h"
 
+#include "setup/owner_ini.h"
+
+#include <QApplication>
+
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
 
 // The images live in this static library; they must be brought in by hand.
 static void InitSetupResources() {
@@ -46,6 +51,16 @@ protected:
         QPen pen(Qt::black, 1, Qt::DotLine);
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
+
+// Refuses a character the flyers' code page lacks, as the program's own
+// fields do: the keystroke or the paste is not taken.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return FitsCodePage(input.toStdString()) ? Acceptable : Invalid;
     }
 };
 
@@ -91,7 +106,7 @@ MyWindow::~MyWindow() = default;
 
 QString MyWindow::Line(int i) {
     static const char* const lines[10] = {
-        "Porchlit - Version 3.10",
+        "Porchlit - Version " PORCHLIT_VERSION,
         "Open-house flyers with a comparison of loan programs",
         "for real-estate agents and mortgage bankers.",
         "",
@@ -172,14 +187,20 @@ int MyWindow::MessageBox(const std::string& text, const std::string& caption, un
     return IDOK;
 }
 
-bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                        std::size_t maxLength) {
+bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                        PromptText kind) {
     QInputDialog dialog(this);
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setTextValue(QString());
-    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
-        edit->setMaxLength(static_cast<int>(maxLength));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        if (maxLength > 0)
+            edit->setMaxLength(static_cast<int>(maxLength));
+        if (kind == PromptText::CodePage) {
+            edit->setValidator(new CodePageValidator(edit));
+            connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
+        }
+    }
     dialog.setTextValue(QString::fromStdString(text));
     dialog.setOkButtonText(QStringLiteral("&OK"));
     dialog.setCancelButtonText(QStringLiteral("&Cancel"));
@@ -190,7 +211,7 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    const QString shown = QString::fromStdString(text).left(StatusLimit);
+    const QString shown = QString::fromStdString(FirstCharacters(text, StatusLimit));
     // The whole text, never clipped: the dialog's font where it fits,
     // else the largest smaller one that does.
     QFont font = this->font();

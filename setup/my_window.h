@@ -26,8 +26,8 @@ public:
     Installer& Setup() { return *Logic; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override;
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override;
     void SetStatusLine(const std::string& text) override;
 
     void CmInstall();

@@ -1,9 +1,9 @@
 #include "setup/progman_service.h"
 
-#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
 #include "setup/install_record.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <cctype>
@@ -166,12 +166,12 @@ bool ProgmanService::CreateGroup(const std::string& name) {
     const fs::path directory = XdgDataHome() / "desktop-directories" / (GroupFileStem(name) + ".directory");
     // A list that cannot be written is told by the installer; the group is still made.
     (void)NoteInstalled(Installed::File, directory);
-    if (!ReplaceFile(directory, GroupDirectoryEntry(name)))
+    if (!WriteInstalledFile(directory, GroupDirectoryEntry(name)).Ok)
         return false;
     for (const auto& merged : MenuMergeDirectories()) {
         const fs::path menu = merged / (GroupFileStem(name) + ".menu");
         (void)NoteInstalled(Installed::File, menu);
-        if (!ReplaceFile(menu, GroupMenu(name)))
+        if (!WriteInstalledFile(menu, GroupMenu(name)).Ok)
             return false;
     }
     Group = name;
@@ -206,7 +206,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               "Terminal=false\n";
     const fs::path launcher = XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop");
     (void)NoteInstalled(Installed::File, launcher);
-    return ReplaceFile(launcher, entry);
+    return WriteInstalledFile(launcher, entry).Ok;
 }
 
 } // namespace porchlit

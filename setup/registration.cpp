@@ -1,8 +1,9 @@
 #include "setup/registration.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/installed_files.h"
 #include "setup/install_record.h"
 #include "setup/text.h"
 
@@ -201,7 +202,7 @@ bool Save(const std::vector<Key>& keys) {
         for (const auto& other : key.Other)
             text += other + "\r\n";
     }
-    return ReplaceFile(RegistrationStorePath(), text);
+    return WriteInstalledFile(RegistrationStorePath(), text).Ok;
 }
 
 // Finds a key, making it and every key above it when missing.
@@ -395,7 +396,7 @@ bool DeliverFileType(const fs::path& program) {
     const fs::path mime = MimePackagePath(), entry = FileTypeLauncherPath();
     (void)NoteInstalled(Installed::File, mime);
     (void)NoteInstalled(Installed::File, entry);
-    const bool ok = icon && ReplaceFile(mime, MimePackage()) && ReplaceFile(entry, launcher);
+    const bool ok = icon && WriteInstalledFile(mime, MimePackage()) && WriteInstalledFile(entry, launcher);
     RunIfPresent({"update-mime-database", (data / "mime").string()});
     RunIfPresent({"update-desktop-database", (data / "applications").string()});
     return ok;

@@ -1,6 +1,7 @@
 #include "setup/uninstall.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
+#include "setup/installed_files.h"
 #include "setup/desktop_files.h"
 #include "setup/install_record.h"
 #include "setup/progman_service.h"

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "flyer/flyer_record.h"
+#include "shell/command_table.h"
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -45,6 +47,7 @@ public:
     Prompts& Ui() const;
 
     // The commands this window answers, and their enable rules.
+    static std::span<const CommandEntry<Client>> Commands();
     static bool Handles(int command);
     void Command(int command);
     CommandState Enable(int command) const;

@@ -3,7 +3,11 @@
 #include <QPoint>
 #include <QString>
 
+#include <QPageSize>
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "render/page_mapping.h"
@@ -17,6 +21,7 @@ class QWidget;
 namespace porchlit {
 
 class Prompts;
+struct PrintSetupChoice;
 
 // The application's printer object: the system's default printer at its
 // own resolution, or, on a machine without one, a PDF file on US Letter.
@@ -46,6 +51,7 @@ public:
 
     const QString& Title() const { return TitleText; }
     const QString& PdfFile() const { return PdfName; }
+    const FlyerRecord* Record() const { return View.Record; }
 
     // No page numbers and no selection to choose from: the whole flyer.
     void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const;
@@ -63,12 +69,23 @@ private:
 
 enum class PrintResult { Printed, Cancelled, Failed };
 
+// How the printing system took the job the printer handed over at its end:
+// empty when it was queued, else why not. Qt's CUPS printing hands the
+// finished job to CUPS inside QPainter::end() and does not say whether
+// CUPS took it (a queue that rejects jobs, cupsd gone); the answer is what
+// CUPS last told this thread. A PDF file is no job.
+using JobCheck = std::function<QString(const QPrinter&)>;
+QString CupsJobRefusal(const QPrinter& printer);
+
 // Prints the printout on the printer: with `prompt`, the print dialog
 // first (Cancel there prints nothing); then the job, with a "Printing"
 // progress dialog whose Cancel stops it. Every failure is told to the user
 // in a message box owned by `parent`. Dialogs and boxes go through the
 // prompts.
-PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true);
+// The paper is Print Setup's, when it chose one, else the printer's own;
+// a PDF file without a choice is a Letter page.
+PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt = true,
+                  const std::optional<QPageSize>& paper = std::nullopt, const JobCheck& check = CupsJobRefusal);
 
 // The PDF file proposed for a document: beside its file with the suffix
 // .pdf; for an untitled one (empty path), the caption with .pdf in the home
@@ -76,9 +93,12 @@ PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrint
 QString ProposedPdfFile(const std::string& documentPath, const QString& caption);
 
 // The File menu's print commands, as the Client runs them.
-void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client);
+// Print Setup's paper is kept in the choice, for every print of the run.
+void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client,
+                      PrintSetupChoice* choice = nullptr);
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
-                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget);
+                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget,
+                        const PrintSetupChoice* choice = nullptr);
 // Enabled with a document window and a usable printer; makes the printer
 // object when there is a document and none exists yet.
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);

@@ -8,8 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 # that file (the planted tree that shows the check notices each kind).
 
 # Folders and the folders each may include. Lower layers never reach up:
-# flyer < analysis < render, resources < dialogs < shell; cli uses render
-# and below; setup stands apart from the main program both ways.
+# flyer < analysis < render, resources < dialogs < shell; sheet is a core
+# layer over flyer; cli uses render and below; setup uses the Qt-free flyer
+# core and nothing above it, and nothing of the main program uses setup.
 set(uses_flyer flyer)
 set(uses_analysis flyer analysis)
 set(uses_render flyer analysis render)
@@ -17,8 +18,9 @@ set(uses_resources flyer analysis resources)
 set(uses_dialogs flyer analysis render resources dialogs)
 set(uses_shell flyer analysis render resources dialogs shell)
 set(uses_cli flyer analysis render cli)
-set(uses_setup setup)
-set(layers flyer analysis render resources dialogs shell cli setup)
+set(uses_sheet flyer sheet)
+set(uses_setup flyer setup)
+set(layers flyer analysis sheet render resources dialogs shell cli setup)
 # The core builds without Qt or any other library: the C++ and C/POSIX
 # headers only.
 set(std_only flyer analysis)

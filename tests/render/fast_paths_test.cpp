@@ -67,7 +67,7 @@ TEST_F(FastPaths, SplitPdfsAreWholeOnePageFilesWithThePixelsOfSingleExports) {
         EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
         EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(titles[i]) + "\n"))
             << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Porchlit 3.10\\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Porchlit " PORCHLIT_VERSION "\\n"))) << info.toStdString();
 
         QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
         EXPECT_GE(fonts.size(), 4);

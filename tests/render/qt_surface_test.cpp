@@ -212,6 +212,28 @@ TEST(QtSurface, LinesAreOneDevicePixelAtAnyResolution) {
     }
 }
 
+TEST(QtSurface, OnADenseScreenALineIsOneLogicalPixel) {
+    // A widget's backing store at a scale factor: device pixels per pixel.
+    struct Case {
+        qreal Ratio;
+        int Rows; // device pixels across the line
+    };
+    for (const Case c : {Case{1, 1}, Case{1.5, 2}, Case{2, 2}, Case{3, 3}}) {
+        QImage image(600, 600, QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.Ratio);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QtSurface surface(&painter);
+            surface.Line({10, 50}, {150, 50});
+        }
+        const int x = static_cast<int>(100 * c.Ratio);
+        EXPECT_EQ(DarkPixels(image, QRect(x, static_cast<int>(40 * c.Ratio), 1, static_cast<int>(20 * c.Ratio))),
+                  c.Rows)
+            << c.Ratio;
+    }
+}
+
 TEST(QtSurface, AbsurdPointSizesDrawWithoutTrouble) {
     for (int size : {0, -1, -32768, 32767}) {
         FlyerRecord record = BuiltinDefaults();

@@ -1,5 +1,6 @@
 #include "setup/drive_table.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 

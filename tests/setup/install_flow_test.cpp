@@ -6,11 +6,15 @@
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
 #include "setup/uninstall.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <deque>
 #include <set>
 #include <sstream>
@@ -51,9 +55,10 @@ public:
     }
     // The destination is typed (or the prompt cancelled); the name and
     // company take the answers in order, OK on what is there when none is left.
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override {
-        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength));
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength) +
+                         (kind == PromptText::CodePage ? " | Windows-1252 only" : ""));
         std::optional<std::string> answer = text;
         if (prompt == "Setup Porchlit in Directory:") {
             answer = Typed;
@@ -116,8 +121,19 @@ struct FlowCase {
     std::string Account = "Pat Lender";                             // the account's full name
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
+    std::vector<std::string> Gone = {};                             // files there before that the install clears
+    std::vector<std::pair<std::string, std::string>> Links = {};    // symbolic links there before, and their targets
     std::size_t ProgramSize = 0; // the program padded to this many bytes; 0: as it is
 };
+
+// The number of a process that has ended.
+std::string DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
 
 std::string Program(std::size_t size) {
     return size > ProgramData.size() ? ProgramData + std::string(size - ProgramData.size(), '#') : ProgramData;
@@ -183,9 +199,11 @@ protected:
 std::vector<FlowCase> Cases() {
     const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit | 79";
     // The banker's name and company, asked once the destination is checked.
-    auto name = [](const std::string& start) { return "prompt Porchlit Setup | Your name: | " + start + " | 63"; };
+    auto name = [](const std::string& start) {
+        return "prompt Porchlit Setup | Your name: | " + start + " | 63 | Windows-1252 only";
+    };
     auto company = [](const std::string& start) {
-        return "prompt Porchlit Setup | Your company: | " + start + " | 127";
+        return "prompt Porchlit Setup | Your company: | " + start + " | 127 | Windows-1252 only";
     };
     const std::string owner = name("Pat Lender"), noCompany = company("");
     const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
@@ -211,6 +229,7 @@ std::vector<FlowCase> Cases() {
     const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP",
                                              "home/porchlit/PORCHLIT.INI"};
     const std::string registered = "c:\\porchlit\\porchlit.exe %1";
+    const std::string dead = DeadPid(); // the writer of a killed copy
     const std::vector<std::string> copying = {
         prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)};
     const std::vector<std::string> damaged = {
@@ -405,6 +424,44 @@ std::vector<FlowCase> Cases() {
          .Owner = {std::nullopt, "First Ourtown Mortgage"},
          .Account = std::string(70, 'n'),
          .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "what killed copies left beside the files is cleared: older .part ones and .tmp ones",
+         .Medium = both,
+         .Typed = "c:\\flyers",
+         .Expected = then({prompt, "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\flyers"),
+                           creating("PORCHLIT.HLP", "c:\\flyers")},
+                          {question, dde("c:\\flyers"), success}),
+         .Installed = true,
+         .Files = {"home/flyers/PORCHLIT.EXE", "home/flyers/PORCHLIT.HLP", "home/flyers/PORCHLIT.INI"},
+         .Registered = "c:\\flyers\\porchlit.exe %1",
+         .Existing = {{"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "half a program"},
+                      {"home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp", "half the help"},
+                      {"home/flyers/.PORCHLIT.INI.0123456789abcdef.part", "[Owner]"}},
+         .Gone = {"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp",
+                  "home/flyers/.PORCHLIT.INI.0123456789abcdef.part"}},
+        {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
+                      {"home/shared/PORCHLIT.INI", "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\n"}},
+         .Ini = "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\nCompany=\r\n",
+         .Links = {{"home/porchlit/PORCHLIT.INI", "../shared/PORCHLIT.INI"}}},
+        {.Name = "an account name the code page cannot hold is not offered",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, create(cp), "free C", name(""), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Account = "Zhang Wei \xE5\xBC\xA0\xE4\xBC\x9F",
+         .Ini = "[Owner]\r\nName=\r\nCompany=\r\n"},
         {.Name = "over an install: its values first, every other byte of its settings kept",
          .Medium = both,
          .Typed = cp,
@@ -540,6 +597,8 @@ TEST_F(InstallFlow, EveryCase) {
             PutMedium(mediumDir, file, c.ProgramSize);
         for (const auto& [file, content] : c.Existing)
             WriteFile(Root / file, content);
+        for (const auto& [link, target] : c.Links)
+            fs::create_symlink(target, Root / link);
         std::set<fs::path> before;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path))
             before.insert(entry.path());
@@ -589,9 +648,15 @@ TEST_F(InstallFlow, EveryCase) {
             EXPECT_EQ(ReadFile(Root / file), program ? Program(c.ProgramSize) : settings ? c.Ini : HelpData) << file;
         }
         for (const auto& [file, content] : c.Existing) {
-            if (file.find(".INI") != std::string::npos) {
+            if (file.ends_with("PORCHLIT.INI")) {
                 EXPECT_EQ(ReadFile(Root / file), c.Installed ? c.Ini : content) << file;
             }
+        }
+        for (const auto& file : c.Gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Root / file))) << file << " is still there";
+        for (const auto& [link, target] : c.Links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Root / link))) << link << " is no longer a link";
+            EXPECT_EQ(fs::read_symlink(Root / link), target);
         }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
         EXPECT_EQ(command.value_or(""), rooted(c.Registered));

@@ -4,9 +4,12 @@
 #include "setup/drive_table.h"
 #include "setup/progman_service.h"
 #include "setup/registration.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +155,30 @@ TEST_F(Registration, ExecKeepsAnyDirectoryNameOneArgument) {
         EXPECT_EQ(ParseExec(Key(ReadFile(launcher), "Exec")), (std::vector<std::string>{link.string(), "%f"}));
         EXPECT_EQ(fs::read_symlink(link), Root / "back\\slash home" / name / "porchlit.exe");
         EXPECT_TRUE(Validates(launcher));
+    }
+}
+
+// A % in the link's own path (a data folder named "50%") is written as %%
+// in both launchers' Exec, so the desktop reads it back as one %; only the
+// field code %f stands alone.
+TEST_F(Registration, APercentInTheLinksPathIsDoubledInExec) {
+    ScopedEnv data("XDG_DATA_HOME", (Root / "data 50%").c_str());
+    ASSERT_EQ(RegisterFileType("c:\\porchlit", Drives), "");
+    ProgmanService progman(Drives);
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+    const fs::path link = Root / "data 50%/porchlit/bin/porchlit";
+    for (const fs::path& launcher :
+         {Root / "data 50%/applications/porchlit.desktop", Root / "data 50%/applications/vorlane-porchlit.desktop"}) {
+        SCOPED_TRACE(launcher.filename().string());
+        std::string exec = Key(ReadFile(launcher), "Exec");
+        EXPECT_NE(exec.find("data 50%%/porchlit/bin/porchlit"), std::string::npos) << exec;
+        const std::vector<std::string> args = ParseExec(exec);
+        EXPECT_NE(std::find(args.begin(), args.end(), link.string()), args.end()) << exec;
+        if (exec.ends_with(" %f"))
+            exec.resize(exec.size() - 3);
+        for (std::size_t at; (at = exec.find("%%")) != std::string::npos;)
+            exec.erase(at, 2);
+        EXPECT_EQ(exec.find('%'), std::string::npos) << "a lone % in " << Key(ReadFile(launcher), "Exec");
     }
 }
 

@@ -1,7 +1,8 @@
 // The installer window as a user meets it (offscreen).
 #include "setup/my_window.h"
 #include "setup/setup_app.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_EQ(window->Install->text(), "Install");
     EXPECT_EQ(window->Cancel->text(), "Cancel");
     EXPECT_TRUE(window->Cancel->isDefault());
-    EXPECT_EQ(MyWindow::Line(0), "Porchlit - Version 3.10");
+    EXPECT_EQ(MyWindow::Line(0), "Porchlit - Version " PORCHLIT_VERSION);
 
     window->resize(800, 400);
     const QImage shot = window->grab().toImage();
@@ -168,21 +169,40 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
         EXPECT_GT(dots, (button->width() - 16) / 4);
     }
 
-    window->SetStatusLine(std::string(100, 'x'));
-    EXPECT_EQ(window->StatusLine->text(), QString(64, 'x'));
+    // 64 characters, however many bytes or UTF-16 units each takes: never a
+    // letter cut in two.
+    const std::string creating = "Creating PORCHLIT.EXE on c:\\";
+    std::string accented = creating;
+    for (int i = 0; i < 60; ++i)
+        accented += "\xC3\xA9"; // é, two bytes
+    const struct {
+        std::string Text;
+        QString Shown;
+    } statuses[] = {
+        {std::string(100, 'x'), QString(64, 'x')},
+        {accented, QString::fromStdString(creating) + QString(64 - int(creating.size()), QChar(0xE9))},
+        // 63 letters, then characters of two UTF-16 units each.
+        {std::string(63, 'x') + "\xF0\x9F\x8F\xA0\xF0\x9F\x8F\xA0",
+         QString(63, 'x') + QString::fromUcs4(U"\U0001F3E0")},
+    };
+    for (const auto& status : statuses) {
+        window->SetStatusLine(status.Text);
+        EXPECT_EQ(window->StatusLine->text(), status.Shown) << status.Text;
+    }
+
     // Every status is shown whole, at the window's font where it fits.
     // 64 characters of a usual status, cut in the folder's name.
     const std::string copying = "Creating PORCHLIT.EXE on c:\\my porch $lit 50%off\\open houses of spring ...";
     const struct {
         std::string Text;
         bool SmallerFont;
-    } statuses[] = {
+    } fits[] = {
         {copying, false},
         {"Creating PORCHLIT.EXE on c:\\" + std::string(60, 'm') + " ...", true}, // cut at 64
         {std::string(64, 'W'), true},
         {std::string(64, 'i'), false},
     };
-    for (const auto& status : statuses) {
+    for (const auto& status : fits) {
         SCOPED_TRACE(status.Text);
         window->SetStatusLine(status.Text);
         const QString shown = window->StatusLine->text();
@@ -204,10 +224,40 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
         }
     });
     std::string text(70, 'n');
-    EXPECT_FALSE(window->InputBox("Porchlit Setup", "Your name:", text, 63));
+    EXPECT_FALSE(window->InputBox("Porchlit Setup", "Your name:", text, 63, PromptText::CodePage));
     EXPECT_EQ(maxLength, 63);
     EXPECT_EQ(shown, QString(63, 'n'));
     frame->close();
+}
+
+// The name and company prompts refuse, as they are typed, the characters
+// the flyers' code page lacks; the folder prompt takes any.
+TEST(SetupWindow, CodePagePromptsRefuseWhatTheFlyersCannotHold) {
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path.c_str());
+    SetupApp& app = App();
+    app.InitMainWindow();
+    MyWindow* window = app.Client();
+    for (PromptText kind : {PromptText::CodePage, PromptText::Any}) {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* edit = modal ? modal->findChild<QLineEdit*>() : nullptr;
+            if (!edit)
+                return;
+            // é and € are in the code page, 中 is not.
+            for (const char32_t c : {U'Z', U'o', U'\u00E9', U'\u4E2D', U' ', U'\u20AC'}) {
+                const QString key = QString::fromUcs4(&c, 1);
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+                QApplication::sendEvent(edit, &press);
+            }
+            static_cast<QDialog*>(modal)->accept();
+        });
+        std::string text;
+        ASSERT_TRUE(window->InputBox("Porchlit Setup", "Your name:", text, 63, kind));
+        EXPECT_EQ(text,
+                  kind == PromptText::CodePage ? "Zo\xC3\xA9 \xE2\x82\xAC" : "Zo\xC3\xA9\xE4\xB8\xAD \xE2\x82\xAC");
+    }
+    app.Frame()->close();
 }
 
 } // namespace
