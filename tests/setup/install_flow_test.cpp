@@ -441,9 +441,9 @@ std::vector<FlowCase> Cases() {
         {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
          .Medium = both,
          .Typed = cp,
-         .Expected = then({prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp),
-                           creating("PORCHLIT.HLP", cp)},
-                          {question, dde(cp), success}),
+         .Expected = then(
+             {prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)},
+             {question, dde(cp), success}),
          .Installed = true,
          .Files = {"home/porchlit/PORCHLIT.HLP"},
          .Registered = registered,
@@ -715,7 +715,7 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
 
 // setup --uninstall after real installs (the real group service too):
 // what went, what stayed, what was said, and a second run.
-enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder };
+enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder, OthersRegistered };
 
 struct UninstallCase {
     std::string Name;
@@ -783,6 +783,14 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
          kept,
          "setup: " + (Root / icon).string() + ": not a regular file, left as it is\n",
          1},
+        // Another program registered a type, and took .PLT over since.
+        {"other entries in the registration file",
+         {"porchlit"},
+         Before::OthersRegistered,
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[6], desktop[7],
+                        desktop[9], desktop[10], desktop[11]}),
+         with(kept, {"key .PLT (it names OtherApp now)"}),
+         with(kept, {config + "porchlit/classes.reg"})},
     };
 
     const auto progman = std::make_shared<ProgmanService>(Drives);
@@ -817,6 +825,10 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
             fs::remove(Root / icon);
             fs::create_directories(Root / icon);
         }
+        if (c.Tweak == Before::OthersRegistered) {
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "OtherApp", 8), ERROR_SUCCESS);
+        }
 
         std::ostringstream out, err;
         EXPECT_EQ(Uninstall(out, err), c.Exit);
@@ -825,8 +837,12 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
             expected.push_back(r.rfind("key ", 0) == 0 ? "removed HKEY_CLASSES_ROOT\\" + r.substr(4) + " in " +
                                                              RegistrationStorePath().string()
                                                        : "removed " + (Root / r).string());
-        for (const auto& k : c.Kept)
-            expected.push_back("kept " + (Root / k).string());
+        for (const auto& k : c.Kept) {
+            const auto name = k.find(' ', 4);
+            expected.push_back(k.rfind("key ", 0) == 0 ? "kept HKEY_CLASSES_ROOT\\" + k.substr(4, name - 4) + " in " +
+                                                             RegistrationStorePath().string() + k.substr(name)
+                                                       : "kept " + (Root / k).string());
+        }
         std::vector<std::string> said;
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);)
@@ -850,6 +866,12 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
         if (c.Exit != 0)
             left.erase(config + "porchlit/installed.list"); // it keeps what is left to do
         EXPECT_EQ(left, std::set<std::string>(c.Left.begin(), c.Left.end()));
+
+        if (c.Tweak == Before::OthersRegistered) {
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT"), "OtherApp");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command"), std::nullopt);
+        }
 
         std::ostringstream again, againErr;
         EXPECT_EQ(Uninstall(again, againErr), c.Exit);
