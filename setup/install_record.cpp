@@ -116,8 +116,7 @@ std::string TakeInstallRecordProblem() {
 std::optional<std::vector<InstalledItem>> ReadInstallRecord() {
     std::string text;
     if (!ReadRegularFile(InstallRecordPath(), text))
-        return errno == ENOENT ? std::optional<std::vector<InstalledItem>>(std::vector<InstalledItem>{})
-                               : std::nullopt;
+        return errno == ENOENT ? std::optional<std::vector<InstalledItem>>(std::vector<InstalledItem>{}) : std::nullopt;
     std::vector<InstalledItem> items;
     std::size_t at = 0;
     while (at < text.size()) {

@@ -6,7 +6,6 @@
 #include "setup/registration.h"
 #include "setup/text.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -22,9 +21,11 @@ namespace {
 
 constexpr const char* SetupError = "SETUP ERROR";
 
-// A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
+// A path from a drive's root ("c:\x", or "c:" alone) or the host's, not
+// from a current directory.
 bool IsFullPath(const std::string& dos) {
-    return IsHostPath(dos) || (dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/'));
+    return IsHostPath(dos) ||
+           (dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/'));
 }
 
 } // namespace
@@ -238,7 +239,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
         // without the whole header is damaged, not a plain copy. Neither
         // file is ever empty: one that expands to nothing is damaged too.
         const std::optional<std::uint32_t> length = ExpandedLength(in);
-        const long copied = out < 0                  ? out
+        const long copied = out < 0                   ? out
                             : !length || *length == 0 ? static_cast<long>(LZERROR_READ)
                                                       : CopyLZFile(in, out);
         LZClose(in);

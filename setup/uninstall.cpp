@@ -143,8 +143,8 @@ public:
         for (const fs::path& dir : {ProgramLink().parent_path(), ProgramLink().parent_path().parent_path()})
             if (::rmdir(dir.c_str()) == 0)
                 Out << "removed " << dir.string() << "\n";
-        if (const auto entries = RegistrationEntries(); entries && entries->empty() && RemovedKeys > 0 &&
-                                                        ::unlink(RegistrationStorePath().c_str()) == 0)
+        if (const auto entries = RegistrationEntries();
+            entries && entries->empty() && RemovedKeys > 0 && ::unlink(RegistrationStorePath().c_str()) == 0)
             Out << "removed " << RegistrationStorePath().string() << "\n";
     }
 

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include <deque>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 namespace porchlit {
 namespace {
@@ -178,7 +178,8 @@ protected:
         else if (file.Kind == Content::Nothing)
             WriteFile(dir / file.Name, CompressSzdd({}, program ? 'E' : 'P'));
         else if (file.Kind == Content::Promises18MB)
-            WriteFile(dir / file.Name, (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
+            WriteFile(dir / file.Name,
+                      (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -440,9 +441,9 @@ std::vector<FlowCase> Cases() {
         {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
          .Medium = both,
          .Typed = cp,
-         .Expected = then({prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp),
-                           creating("PORCHLIT.HLP", cp)},
-                          {question, dde(cp), success}),
+         .Expected = then(
+             {prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)},
+             {question, dde(cp), success}),
          .Installed = true,
          .Files = {"home/porchlit/PORCHLIT.HLP"},
          .Registered = registered,
@@ -515,7 +516,8 @@ std::vector<FlowCase> Cases() {
                       creating("PORCHLIT.HLP", "<root>/host/opt-porchlit"), question,
                       "dde [CreateGroup(Vorlane)][AddItem(<root>/host/opt-porchlit/porchlit.exe,Porchlit)]", success},
          .Installed = true,
-         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP", "host/opt-porchlit/PORCHLIT.INI"},
+         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP",
+                   "host/opt-porchlit/PORCHLIT.INI"},
          .Registered = "<root>/host/opt-porchlit/porchlit.exe %1",
          .Existing = {{"host/README", "the folder is there"}}},
         {"a host folder with a trailing slash, its parent missing",
@@ -713,7 +715,7 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
 
 // setup --uninstall after real installs (the real group service too):
 // what went, what stayed, what was said, and a second run.
-enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder };
+enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder, OthersRegistered };
 
 struct UninstallCase {
     std::string Name;
@@ -721,7 +723,7 @@ struct UninstallCase {
     Before Tweak;
     std::vector<std::string> Removed; // below the root; keys as "key NAME"
     std::vector<std::string> Kept;
-    std::vector<std::string> Left;    // every file and link under home afterwards
+    std::vector<std::string> Left; // every file and link under home afterwards
     std::string Problems = {};
     int Exit = 0;
 };
@@ -770,17 +772,25 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
           data + "mime/packages/porchlit.xml", "key .PLT", "key Porchlit", data + "porchlit/bin", data + "porchlit",
           config + "porchlit/classes.reg"},
          {},
-         with(with(program, kept), {data + "applications/porchlit.desktop",
-                                    config + "menus/applications-merged/vorlane.menu", icon})},
+         with(with(program, kept),
+              {data + "applications/porchlit.desktop", config + "menus/applications-merged/vorlane.menu", icon})},
         {"a listed file that became a folder",
          {"porchlit"},
          Before::IconMadeAFolder,
-         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7],
-                        desktop[8], desktop[9], desktop[10], desktop[11], desktop[12]}),
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7], desktop[8],
+                        desktop[9], desktop[10], desktop[11], desktop[12]}),
          kept,
          kept,
          "setup: " + (Root / icon).string() + ": not a regular file, left as it is\n",
          1},
+        // Another program registered a type, and took .PLT over since.
+        {"other entries in the registration file",
+         {"porchlit"},
+         Before::OthersRegistered,
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[6], desktop[7],
+                        desktop[9], desktop[10], desktop[11]}),
+         with(kept, {"key .PLT (it names OtherApp now)"}),
+         with(kept, {config + "porchlit/classes.reg"})},
     };
 
     const auto progman = std::make_shared<ProgmanService>(Drives);
@@ -815,6 +825,10 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
             fs::remove(Root / icon);
             fs::create_directories(Root / icon);
         }
+        if (c.Tweak == Before::OthersRegistered) {
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "OtherApp", 8), ERROR_SUCCESS);
+        }
 
         std::ostringstream out, err;
         EXPECT_EQ(Uninstall(out, err), c.Exit);
@@ -823,8 +837,12 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
             expected.push_back(r.rfind("key ", 0) == 0 ? "removed HKEY_CLASSES_ROOT\\" + r.substr(4) + " in " +
                                                              RegistrationStorePath().string()
                                                        : "removed " + (Root / r).string());
-        for (const auto& k : c.Kept)
-            expected.push_back("kept " + (Root / k).string());
+        for (const auto& k : c.Kept) {
+            const auto name = k.find(' ', 4);
+            expected.push_back(k.rfind("key ", 0) == 0 ? "kept HKEY_CLASSES_ROOT\\" + k.substr(4, name - 4) + " in " +
+                                                             RegistrationStorePath().string() + k.substr(name)
+                                                       : "kept " + (Root / k).string());
+        }
         std::vector<std::string> said;
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);)
@@ -848,6 +866,12 @@ TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
         if (c.Exit != 0)
             left.erase(config + "porchlit/installed.list"); // it keeps what is left to do
         EXPECT_EQ(left, std::set<std::string>(c.Left.begin(), c.Left.end()));
+
+        if (c.Tweak == Before::OthersRegistered) {
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT"), "OtherApp");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command"), std::nullopt);
+        }
 
         std::ostringstream again, againErr;
         EXPECT_EQ(Uninstall(again, againErr), c.Exit);
