@@ -481,6 +481,10 @@ void FileReplacement::Abandon() {
     Temporary.clear();
 }
 
+void FailWritesPastTheSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool ReadRegularFile(const fs::path& path, std::string& content) {
     // O_NONBLOCK: a FIFO must not hang the open; it is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

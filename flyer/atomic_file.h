@@ -82,6 +82,11 @@ private:
 // that puts something other than a file there (a symbolic link).
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 
+// A write past the file-size limit (ulimit -f) ends the process with
+// SIGXFSZ unless the signal is ignored; ignored, the write fails with EFBIG
+// and is told like any other failed write. Each program calls this first.
+void FailWritesPastTheSizeLimit();
+
 // A whole regular file; false (errno set: EISDIR for a directory, EINVAL
 // for any other kind) when it cannot be read or is not a regular file. A
 // FIFO is never waited on.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace porchlit {
@@ -37,6 +38,8 @@ std::optional<std::filesystem::path> LinkProgram(const std::filesystem::path& pr
 // Puts the program's icon into the user's hicolor theme under its plain
 // name, for the launchers' Icon key.
 bool InstallProgramIcon(const std::string& plainName);
+std::filesystem::path ProgramIconPath(const std::string& plainName);
+std::string_view ProgramIconBytes();
 
 // Every folder a desktop merges menus from that the program group belongs
 // in: applications-merged, the running desktop's

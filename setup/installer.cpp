@@ -1,5 +1,6 @@
 #include "setup/installer.h"
 
+#include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
 #include "setup/registration.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace porchlit {
 
@@ -21,7 +24,7 @@ constexpr const char* SetupError = "SETUP ERROR";
 
 // A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
 bool IsFullPath(const std::string& dos) {
-    return dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/');
+    return IsHostPath(dos) || (dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/'));
 }
 
 } // namespace
@@ -35,6 +38,7 @@ std::string SourceName(const InstallFile& file) {
 Installer::Installer(DriveTable& drives, SetupUi& ui, std::string moduleFileName, PFNCALLBACK callBackInstance)
     : CallBackInstance(callBackInstance), Drives(drives), Ui(ui), ModuleFileName(std::move(moduleFileName)) {
     FreeSpace = [this](int drive) { return Drives.FreeSpace(drive); };
+    FreeHostSpace = [](const std::string& folder) { return HostFreeSpace(folder); };
     AccountName = AccountFullName;
 }
 
@@ -70,6 +74,7 @@ void Installer::SetupWindow() {
 }
 
 bool Installer::CmInstall() {
+    (void)TakeInstallRecordProblem(); // from an install that stopped
     const auto cut = ModuleFileName.rfind('\\');
     const std::string source = cut == std::string::npos ? ModuleFileName : ModuleFileName.substr(0, cut);
 
@@ -97,6 +102,10 @@ bool Installer::CmInstall() {
 
     if (const std::string problem = RegisterFileType(destination, Drives); !problem.empty())
         Box(problem, "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string problem = TakeInstallRecordProblem(); !problem.empty())
+        Box("Setup could not keep its list of what it installed (" + problem +
+                "). setup --uninstall will look for Porchlit by what it left instead.",
+            "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
     Box("Porchlit has been installed!", "SUCESS", MB_OK);
     return true;
 }
@@ -110,7 +119,8 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
         Box("Destination directory too short.", SetupError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (destination.size() == 3) {
+    const bool host = IsHostPath(destination); // used and shown as typed
+    if (destination.size() == 3 && !host) {
         if (destination[1] != ':') {
             Box("Destination must include Drive Letter.", SetupError, MB_OK | MB_ICONEXCLAMATION);
             return false;
@@ -119,10 +129,15 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
             return false;
     }
 
-    if (destination.back() == '\\')
+    if (destination.back() == (host ? '/' : '\\'))
         destination.pop_back();
 
-    if (EqualsIgnoringCase(destination, source)) {
+    const auto sameFolder = [&] {
+        std::error_code ec;
+        const auto from = Drives.HostPath(source), to = Drives.HostPath(destination);
+        return from && to && fs::weakly_canonical(*from, ec) == fs::weakly_canonical(*to, ec);
+    };
+    if (host ? sameFolder() : EqualsIgnoringCase(destination, source)) {
         Box("Source and Destination are identical!", SetupError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -141,22 +156,24 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     // copy, the registration and the group need its full form.
     const std::string full = Drives.CurrentDirectory();
 
-    // The drive is the destination's first character, as typed. When that
-    // drive cannot be queried the check is left out: a full disk still shows
-    // as a failed copy below.
+    // The drive is the destination's first character, as typed; a host
+    // folder has no letter and is queried where it lies. When neither can
+    // be queried the check is left out: a full disk still shows as a failed
+    // copy below.
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(destination[0])));
     std::optional<std::uint64_t> freeBytes;
-    if (std::isalpha(static_cast<unsigned char>(letter)))
+    if (host)
+        freeBytes = FreeHostSpace(destination);
+    else if (std::isalpha(static_cast<unsigned char>(letter)))
         freeBytes = FreeSpace(letter - 'A' + 1);
 
     const std::uint64_t needed = std::max(LeastInstallBytes(), ExpandedBytes(source));
 
     if (freeBytes.value_or(UINT64_MAX) < needed) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%llu kilobytes needed, %llu kilobytes available on disk %c.",
-                      static_cast<unsigned long long>(needed / 1024),
-                      static_cast<unsigned long long>(freeBytes.value_or(0) / 1024), letter);
-        Box(text, "Insuffient disk space!", MB_OK | MB_ICONHAND);
+        const std::string where = host ? "in " + destination : std::string("on disk ") + letter;
+        Box(std::to_string(needed / 1024) + " kilobytes needed, " + std::to_string(freeBytes.value_or(0) / 1024) +
+                " kilobytes available " + where + ".",
+            "Insuffient disk space!", MB_OK | MB_ICONHAND);
         return false;
     }
 
@@ -187,8 +204,8 @@ std::uint64_t Installer::ExpandedBytes(const std::string& source) const {
 void Installer::AskOwner(const std::string& destination) {
     // Installing over the program again starts from what that install was told.
     OwnerValues earlier;
-    if (Drives.FileExists(destination + "\\PORCHLIT.EXE"))
-        if (const auto ini = Drives.HostPath(destination + "\\PORCHLIT.INI"))
+    if (Drives.FileExists(JoinPath(destination, "PORCHLIT.EXE")))
+        if (const auto ini = Drives.HostPath(JoinPath(destination, "PORCHLIT.INI")))
             earlier = ReadOwnerValues(*ini);
     // The account's name is offered only when the code page holds all of it:
     // the prompts take nothing else.
@@ -213,7 +230,9 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
             continue; // nothing to install for this row
         }
         Ui.SetStatusLine(std::string("Creating ") + file.Name + " on " + destination + " ...");
-        const auto to = Drives.HostPath(destination + "\\" + file.Name);
+        const auto to = Drives.HostPath(JoinPath(destination, file.Name));
+        if (to)
+            (void)NoteInstalled(Installed::File, to->string());
         const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
         // The medium's names end in '_' because its files are compressed: one
         // without the whole header is damaged, not a plain copy. Neither
@@ -237,7 +256,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
 }
 
 void Installer::StoreOwner(const std::string& destination) {
-    const std::string dosIni = destination + "\\PORCHLIT.INI";
+    const std::string dosIni = JoinPath(destination, "PORCHLIT.INI");
     const auto ini = Drives.HostPath(dosIni);
     if (!ini || !WriteOwnerValues(*ini, OwnerName, OwnerCompany))
         Box("Your name and company could not be stored in " + dosIni + ".", SetupError, MB_OK | MB_ICONEXCLAMATION);
@@ -253,7 +272,7 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     // A directory name must not be able to close the command and start
     // another: with the command's own punctuation in it, the path goes in
     // quotes, and a quotation mark of its own is doubled.
-    std::string program = destination + "\\porchlit.exe";
+    std::string program = JoinPath(destination, "porchlit.exe");
     if (program.find_first_of(",()[]\"") != std::string::npos) {
         std::string quoted = "\"";
         for (char c : program)

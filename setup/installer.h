@@ -58,6 +58,8 @@ public:
     // Free bytes of drive 1 (A:), 2 (B:), ...; the drive table's own query
     // unless a test puts in its figure.
     std::function<std::optional<std::uint64_t>(int drive)> FreeSpace;
+    // Free bytes where a host folder lies, likewise.
+    std::function<std::optional<std::uint64_t>(const std::string& folder)> FreeHostSpace;
 
     // The account's full name, the first guess at the banker's name; the
     // password database's unless a test puts in its own.

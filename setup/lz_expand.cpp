@@ -31,6 +31,7 @@ struct LzFile {
 
 std::map<int, LzFile> Files;
 int NextHandle = 0x400;
+int WriteError = 0; // why the last destination could not be written
 
 bool EndsWithExe(const std::string& name) {
     return name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
@@ -58,8 +59,10 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
         const ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            WriteError = n == 0 ? ENOSPC : errno; // a write that takes nothing has run out of room
             return false;
+        }
         p += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -203,7 +206,12 @@ long CopyPlain(FdSystem& sys) {
 } // namespace
 
 int LZStart() {
+    WriteError = 0;
     return 1;
+}
+
+int LZWriteError() {
+    return WriteError;
 }
 
 void LZDone() {}
@@ -223,8 +231,10 @@ int LZOpenFile(const fs::path& path, unsigned style) {
         file.Output = true;
         // DOS knows a program by its name; the host wants the bit as well.
         const mode_t mode = EndsWithExe(path.filename().string()) ? 0777 : 0666;
-        if (!file.Replacement.Begin(path, mode))
+        if (const WriteResult begun = file.Replacement.Begin(path, mode); !begun) {
+            WriteError = begun.Errno != 0 ? begun.Errno : EINVAL;
             return LZERROR_BADOUTHANDLE;
+        }
         file.Fd = file.Replacement.Fd();
     }
     const int handle = NextHandle++;
@@ -258,7 +268,11 @@ long CopyLZFile(int source, int destination) {
 
     LzFile& target = out->second;
     target.Fd = -1; // closed by the commit either way
-    return target.Replacement.Commit() ? result : static_cast<long>(LZERROR_WRITE);
+    if (const WriteResult committed = target.Replacement.Commit(); !committed) {
+        WriteError = committed.Errno != 0 ? committed.Errno : EINVAL;
+        return LZERROR_WRITE;
+    }
+    return result;
 }
 
 std::optional<std::uint32_t> ExpandedLength(int source) {

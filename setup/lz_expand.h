@@ -26,6 +26,9 @@ enum LzOpenStyle : unsigned {
 };
 
 int LZStart();
+// The system's reason (an errno) why the last destination since LZStart
+// could not be created or written, or 0 when none failed.
+int LZWriteError();
 // A handle (>= 0) or a negative LzError.
 int LZOpenFile(const std::filesystem::path& path, unsigned style);
 // The number of bytes written, or a negative LzError.

@@ -76,7 +76,7 @@ MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK c
 
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    StatusLine->setGeometry(256, 100, 384, 24);
+    StatusLine->setGeometry(256, 100, StatusWidth, 24);
     QPalette yellowText = StatusLine->palette();
     yellowText.setColor(QPalette::WindowText, Yellow);
     StatusLine->setPalette(yellowText);
@@ -211,7 +211,14 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    StatusLine->setText(QString::fromStdString(FirstCharacters(text, StatusLimit)));
+    const QString shown = QString::fromStdString(FirstCharacters(text, StatusLimit));
+    // The whole text, never clipped: the dialog's font where it fits,
+    // else the largest smaller one that does.
+    QFont font = this->font();
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(shown) > StatusLine->contentsRect().width())
+        font.setPixelSize(font.pixelSize() - 1);
+    StatusLine->setFont(font);
+    StatusLine->setText(shown);
     StatusLine->repaint(); // the copy runs before the event loop gets back
 }
 

@@ -35,6 +35,9 @@ public:
 
     static QString Line(int i); // the ten text lines
     static constexpr int StatusLimit = 64;
+    // Wide enough for most 64-character lines at the dialog's font, and
+    // inside an 800-pixel screen from x = 256.
+    static constexpr int StatusWidth = 512;
 
     QLabel* StatusLine = nullptr;
     QPushButton* Cancel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/install_record.h"
 #include "setup/installed_files.h"
 #include "setup/text.h"
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace porchlit {
 
@@ -129,32 +132,48 @@ bool ProgmanService::Execute(const std::string&, const std::string& command) {
     return true;
 }
 
-bool ProgmanService::CreateGroup(const std::string& name) {
+std::string GroupFileStem(const std::string& name) {
+    return ToLower(Id(name));
+}
+
+std::string GroupDirectoryEntry(const std::string& name) {
+    return "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
+}
+
+std::string GroupMenu(const std::string& name) {
     const std::string id = Id(name);
-    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
-    const std::string menu = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                             "<Menu>\n"
-                             "  <Name>Applications</Name>\n"
-                             "  <Menu>\n"
-                             "    <Name>" +
-                             XmlText(name) +
-                             "</Name>\n"
-                             "    <Directory>" +
-                             ToLower(id) +
-                             ".directory</Directory>\n"
-                             "    <Include>\n"
-                             "      <Category>X-" +
-                             id +
-                             "</Category>\n"
-                             "    </Include>\n"
-                             "  </Menu>\n"
-                             "</Menu>\n";
-    if (!WriteInstalledFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
+    return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           "<Menu>\n"
+           "  <Name>Applications</Name>\n"
+           "  <Menu>\n"
+           "    <Name>" +
+           XmlText(name) +
+           "</Name>\n"
+           "    <Directory>" +
+           ToLower(id) +
+           ".directory</Directory>\n"
+           "    <Include>\n"
+           "      <Category>X-" +
+           id +
+           "</Category>\n"
+           "    </Include>\n"
+           "  </Menu>\n"
+           "</Menu>\n";
+}
+
+bool ProgmanService::CreateGroup(const std::string& name) {
+    const fs::path directory = XdgDataHome() / "desktop-directories" / (GroupFileStem(name) + ".directory");
+    // A list that cannot be written is told by the installer; the group is still made.
+    (void)NoteInstalled(Installed::File, directory);
+    if (!WriteInstalledFile(directory, GroupDirectoryEntry(name)).Ok)
         return false;
-    for (const auto& merged : MenuMergeDirectories())
-        if (!WriteInstalledFile(merged / (ToLower(id) + ".menu"), menu))
+    for (const auto& merged : MenuMergeDirectories()) {
+        const fs::path menu = merged / (GroupFileStem(name) + ".menu");
+        (void)NoteInstalled(Installed::File, menu);
+        if (!WriteInstalledFile(menu, GroupMenu(name)).Ok)
             return false;
+    }
     Group = name;
     return true;
 }
@@ -185,8 +204,9 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return WriteInstalledFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry)
-        .Ok;
+    const fs::path launcher = XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop");
+    (void)NoteInstalled(Installed::File, launcher);
+    return WriteInstalledFile(launcher, entry).Ok;
 }
 
 } // namespace porchlit

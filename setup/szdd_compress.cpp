@@ -123,7 +123,7 @@ bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& 
     const WriteResult written =
         ReplaceFileAtomically(out, std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()), 0644);
     if (!written) {
-        error = "cannot write " + out.string() + ": " + written.Message();
+        error = out.string() + ": " + written.Message();
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flyer/atomic_file.h"
 #include "resources/images.h"
 #include "shell/app.h"
 #include "shell/pl_window.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         std::fputs(UsageText, stdout);
         return 0;
     }
+    porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "flyer/atomic_file.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace porchlit {
 namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 // Records each call as "write N", "sync file N", "sync dir N", "rename"
 // (N: the descriptor) and fails the one named in FailOn. The file system may

@@ -12,19 +12,17 @@
 
 #include "flyer/document.h"
 #include "flyer/record_image.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/records.h"
 
 using namespace porchlit;
+using namespace porchlit::test;
 
 namespace {
 
 std::string ImageBytes(const FlyerRecord& r) {
     const RecordImage image = ToImage(r);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
-}
-
-std::size_t EntriesIn(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
 FlyerRecord SampleRecord() {

@@ -8,9 +8,11 @@
 #include "flyer/profile.h"
 #include "flyer/record_image.h"
 #include "flyer/settings.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/records.h"
 
 using namespace porchlit;
+using namespace porchlit::test;
 
 namespace {
 

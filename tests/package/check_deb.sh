@@ -4,7 +4,7 @@
 # pages, and the programs run from the package unpacked into a scratch root
 # (--version, a flyer to PDF with its fonts, the window finding its help
 # file and a Save Ini File landing in the user's config folder).
-# usage: check_deb.sh BUILD_DIR VERSION APP_ID
+# usage: check_deb.sh BUILD_DIR VERSION APP_ID [CPACK]
 set -uo pipefail
 
 if [ "${1:-}" != --inside ]; then
@@ -12,7 +12,7 @@ if [ "${1:-}" != --inside ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
 fi
 shift
-build=$1 version=$2 app_id=$3
+build=$1 version=$2 app_id=$3 cpack=${4:-cpack}
 
 work=$(mktemp -d)
 gui_pid=
@@ -21,7 +21,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # ---- the package ------------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
 deb=$work/pkg/porchlit_${version}-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { ls "$work/pkg"; echo "FAIL: no $deb"; exit 1; }

@@ -1,17 +1,22 @@
 // The Install command driven through the installer's seam: every question,
 // box, status line and DDE command in order, on a drive table of our own.
+#include "setup/install_record.h"
 #include "setup/installer.h"
 #include "setup/progman_service.h"
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "setup/uninstall.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
+#include <sstream>
 #include <set>
 
 namespace porchlit {
@@ -500,6 +505,37 @@ std::vector<FlowCase> Cases() {
          .Installed = true,
          .Files = {"home/x\")][/PORCHLIT.EXE", "home/x\")][/PORCHLIT.HLP", "home/x\")][/PORCHLIT.INI"},
          .Registered = "c:\\x\")][\\porchlit.exe %1"},
+        // A destination that starts with '/' is a host folder wherever the
+        // installer runs (here from A:); <root> is the test's own folder.
+        {.Name = "a host folder, used and shown as typed",
+         .Medium = both,
+         .Typed = "<root>/host/opt-porchlit",
+         .Expected = {prompt, create("<root>/host/opt-porchlit"), "free <root>/host/opt-porchlit", owner, noCompany,
+                      creating("PORCHLIT.EXE", "<root>/host/opt-porchlit"),
+                      creating("PORCHLIT.HLP", "<root>/host/opt-porchlit"), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(<root>/host/opt-porchlit/porchlit.exe,Porchlit)]", success},
+         .Installed = true,
+         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP", "host/opt-porchlit/PORCHLIT.INI"},
+         .Registered = "<root>/host/opt-porchlit/porchlit.exe %1",
+         .Existing = {{"host/README", "the folder is there"}}},
+        {"a host folder with a trailing slash, its parent missing",
+         both,
+         "<root>/nowhere/opt/",
+         {prompt, create("<root>/nowhere/opt"), Box("<root>/nowhere/opt", "Trouble Creating Directory!", 0x30)},
+         false},
+        {"the installer's own folder typed as a host folder",
+         both,
+         "<root>/medium",
+         {prompt, error("Source and Destination are identical!")},
+         false},
+        {.Name = "a host folder with too little room",
+         .Medium = both,
+         .Typed = "<root>/host/full",
+         .Expected = {prompt, create("<root>/host/full"), "free <root>/host/full",
+                      noSpace("423 kilobytes needed, 292 kilobytes available in <root>/host/full.")},
+         .Installed = false,
+         .Free = 300000,
+         .Existing = {{"host/README", "the folder is there"}}},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -572,8 +608,13 @@ TEST_F(InstallFlow, EveryCase) {
             DdeRegisterService("PROGMAN", Progman);
         Progman->Accepts = c.Service != Dde::Refusing;
 
+        const auto rooted = [&](std::string text) {
+            for (std::size_t at; (at = text.find("<root>")) != std::string::npos;)
+                text.replace(at, 6, Root.Path.string());
+            return text;
+        };
         ScriptedUi ui(Events);
-        ui.Typed = c.Typed;
+        ui.Typed = c.Typed ? std::optional<std::string>(rooted(*c.Typed)) : std::nullopt;
         ui.Answers = c.Answers;
         ui.Owner = c.Owner;
         bool installed = false;
@@ -586,10 +627,17 @@ TEST_F(InstallFlow, EveryCase) {
                 Events.push_back(std::string("free ") + static_cast<char>('A' + drive - 1));
                 return c.Free;
             };
+            installer.FreeHostSpace = [&](const std::string& folder) -> std::optional<std::uint64_t> {
+                Events.push_back("free " + folder);
+                return c.Free;
+            };
             installed = installer.CmInstall();
         }
 
-        EXPECT_EQ(Events, c.Expected);
+        std::vector<std::string> expected;
+        for (const auto& e : c.Expected)
+            expected.push_back(rooted(e));
+        EXPECT_EQ(Events, expected);
         EXPECT_EQ(installed, c.Installed);
         EXPECT_EQ(MadeFiles(before), std::set<std::string>(c.Files.begin(), c.Files.end()));
         for (const auto& file : c.Files) {
@@ -609,7 +657,7 @@ TEST_F(InstallFlow, EveryCase) {
             EXPECT_EQ(fs::read_symlink(Root / link), target);
         }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
-        EXPECT_EQ(command.value_or(""), c.Registered);
+        EXPECT_EQ(command.value_or(""), rooted(c.Registered));
         EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
     }
 }
@@ -660,6 +708,151 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
         for (const auto& entry : fs::directory_iterator(applications))
             items.push_back(entry.path().filename().string());
         EXPECT_EQ(items, std::vector<std::string>{"vorlane-porchlit.desktop"});
+    }
+}
+
+// setup --uninstall after real installs (the real group service too):
+// what went, what stayed, what was said, and a second run.
+enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder };
+
+struct UninstallCase {
+    std::string Name;
+    std::vector<std::string> Folders; // one install into each, after c:\ (DOS form)
+    Before Tweak;
+    std::vector<std::string> Removed; // below the root; keys as "key NAME"
+    std::vector<std::string> Kept;
+    std::vector<std::string> Left;    // every file and link under home afterwards
+    std::string Problems = {};
+    int Exit = 0;
+};
+
+TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
+    ScopedEnv prefix("XDG_MENU_PREFIX", "lxde-");
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", (Root / "etc").c_str()); // no desktop's own menus
+    const std::string data = "home/.local/share/", config = "home/.config/";
+    const std::string icon = data + "icons/hicolor/128x128/apps/porchlit.png";
+    // Everything one install writes besides the program, its help and its settings.
+    const std::vector<std::string> desktop = {data + "porchlit/bin/porchlit",
+                                              data + "applications/porchlit.desktop",
+                                              data + "applications/vorlane-porchlit.desktop",
+                                              data + "desktop-directories/vorlane.directory",
+                                              config + "menus/applications-merged/vorlane.menu",
+                                              config + "menus/lxde-applications-merged/vorlane.menu",
+                                              icon,
+                                              data + "mime/packages/porchlit.xml",
+                                              "key .PLT",
+                                              "key Porchlit",
+                                              data + "porchlit/bin", // the link's folders, once empty
+                                              data + "porchlit",
+                                              config + "porchlit/classes.reg"}; // no entry left in it
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> program = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP"};
+    const std::vector<std::string> kept = {"home/porchlit/HOUSE.PLT", "home/porchlit/PORCHLIT.INI"};
+    const std::vector<UninstallCase> cases = {
+        {"one install", {"porchlit"}, Before::Nothing, with(program, desktop), kept, kept},
+        // The link leads to the second: the first is found through the list alone.
+        {"two installs, the first into a folder with a line break",
+         {"two\nlines", "porchlit"},
+         Before::Nothing,
+         with(with(program, {"home/two\nlines/PORCHLIT.EXE", "home/two\nlines/PORCHLIT.HLP"}), desktop),
+         with(kept, {"home/two\nlines/HOUSE.PLT", "home/two\nlines/PORCHLIT.INI"}),
+         with(kept, {"home/two\nlines/HOUSE.PLT", "home/two\nlines/PORCHLIT.INI"})},
+        {"an install from before the list", {"porchlit"}, Before::NoList, with(program, desktop), kept, kept},
+        // The link now leads elsewhere; three files at our names are someone else's.
+        {"before the list, with other files at Porchlit's names",
+         {"porchlit"},
+         Before::NoListForeignFiles,
+         {data + "porchlit/bin/porchlit", data + "applications/vorlane-porchlit.desktop",
+          data + "desktop-directories/vorlane.directory", config + "menus/lxde-applications-merged/vorlane.menu",
+          data + "mime/packages/porchlit.xml", "key .PLT", "key Porchlit", data + "porchlit/bin", data + "porchlit",
+          config + "porchlit/classes.reg"},
+         {},
+         with(with(program, kept), {data + "applications/porchlit.desktop",
+                                    config + "menus/applications-merged/vorlane.menu", icon})},
+        {"a listed file that became a folder",
+         {"porchlit"},
+         Before::IconMadeAFolder,
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7],
+                        desktop[8], desktop[9], desktop[10], desktop[11], desktop[12]}),
+         kept,
+         kept,
+         "setup: " + (Root / icon).string() + ": not a regular file, left as it is\n",
+         1},
+    };
+
+    const auto progman = std::make_shared<ProgmanService>(Drives);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Root / "home");
+        fs::remove_all(Root / "medium");
+        fs::create_directories(Root / "home");
+        PutMedium(Root / "medium", {"PORCHLIT.EX_"}, 0);
+        PutMedium(Root / "medium", {"PORCHLIT.HL_"}, 0);
+        DdeRegisterService("PROGMAN", progman);
+        for (const auto& folder : c.Folders) {
+            ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
+            ScriptedUi ui(Events);
+            ui.Typed = "c:\\" + folder;
+            Installer installer(Drives, ui, "A:\\SETUP");
+            installer.SetupWindow();
+            ASSERT_TRUE(installer.CmInstall());
+            WriteFile(Root / "home" / folder / "HOUSE.PLT", std::string(1424, '\0'));
+        }
+        if (c.Tweak == Before::NoList || c.Tweak == Before::NoListForeignFiles)
+            fs::remove(InstallRecordPath());
+        if (c.Tweak == Before::NoListForeignFiles) {
+            fs::remove(Root / data / "porchlit/bin/porchlit");
+            fs::create_symlink("/usr/bin/true", Root / data / "porchlit/bin/porchlit");
+            WriteFile(Root / data / "applications/porchlit.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other %f\n");
+            WriteFile(Root / config / "menus/applications-merged/vorlane.menu", "<Menu><Name>Mine</Name></Menu>\n");
+            WriteFile(Root / icon, "not our icon");
+        }
+        if (c.Tweak == Before::IconMadeAFolder) {
+            fs::remove(Root / icon);
+            fs::create_directories(Root / icon);
+        }
+
+        std::ostringstream out, err;
+        EXPECT_EQ(Uninstall(out, err), c.Exit);
+        std::vector<std::string> expected;
+        for (const auto& r : c.Removed)
+            expected.push_back(r.rfind("key ", 0) == 0 ? "removed HKEY_CLASSES_ROOT\\" + r.substr(4) + " in " +
+                                                             RegistrationStorePath().string()
+                                                       : "removed " + (Root / r).string());
+        for (const auto& k : c.Kept)
+            expected.push_back("kept " + (Root / k).string());
+        std::vector<std::string> said;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            said.push_back(line);
+        // A line break in a folder's name makes two lines of one.
+        std::vector<std::string> expectedLines;
+        for (const auto& e : expected) {
+            std::istringstream split(e);
+            for (std::string line; std::getline(split, line);)
+                expectedLines.push_back(line);
+        }
+        std::sort(said.begin(), said.end());
+        std::sort(expectedLines.begin(), expectedLines.end());
+        EXPECT_EQ(said, expectedLines);
+        EXPECT_EQ(err.str(), c.Problems);
+
+        std::set<std::string> left;
+        for (auto it = fs::recursive_directory_iterator(Root / "home"); it != fs::recursive_directory_iterator(); ++it)
+            if (!it->is_directory() || it->is_symlink())
+                left.insert(it->path().lexically_relative(Root.Path).string());
+        if (c.Exit != 0)
+            left.erase(config + "porchlit/installed.list"); // it keeps what is left to do
+        EXPECT_EQ(left, std::set<std::string>(c.Left.begin(), c.Left.end()));
+
+        std::ostringstream again, againErr;
+        EXPECT_EQ(Uninstall(again, againErr), c.Exit);
+        EXPECT_EQ(again.str(), c.Exit == 0 ? "Nothing to remove.\n" : "");
+        EXPECT_EQ(againErr.str(), c.Problems);
     }
 }
 

@@ -1,7 +1,7 @@
 // [Owner] in the installed settings file: what the program will read back,
 // in its code page, with every other byte kept.
 #include "setup/owner_ini.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 

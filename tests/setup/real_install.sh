@@ -238,7 +238,23 @@ install_into() {
   fi
   wait
 
-  echo "real_install: installed into '$target' and started from its launchers"
+  # And away again: all but the settings; a second run finds nothing.
+  "$medium/SETUP" --uninstall >"$work/uninstall.out" 2>"$work/uninstall.err" ||
+    fail "setup --uninstall failed: $(cat "$work/uninstall.err")"
+  [ ! -s "$work/uninstall.err" ] || fail "setup --uninstall said: $(cat "$work/uninstall.err")"
+  grep -qxF "removed $target/PORCHLIT.EXE" "$work/uninstall.out" || fail "the program was not removed"
+  grep -qxF "kept $target/PORCHLIT.INI" "$work/uninstall.out" || fail "PORCHLIT.INI is not said to be kept"
+  # What stays besides the settings is the desktop's caches, refreshed.
+  local left
+  left=$(cd "$HOME" && find . \( -type f -o -type l \) ! -path './.local/share/mime/*' \
+    ! -path ./.local/share/applications/mimeinfo.cache | sort)
+  [ "$left" = "./$dest/PORCHLIT.INI" ] || fail "setup --uninstall left: $left"
+  [ -z "$(ls -A "$HOME/.local/share/mime/packages")" ] || fail "the MIME package stayed"
+  gio info -a standard::content-type "$work/FLYER TWO.PLT" | grep -q application/x-porchlit &&
+    fail "FLYER TWO.PLT is still taken for a Porchlit flyer"
+  [ "$("$medium/SETUP" --uninstall 2>&1)" = "Nothing to remove." ] || fail "a second setup --uninstall found more"
+
+  echo "real_install: installed into '$target', started from its launchers and removed"
 }
 
 # A folder with the shell's and the launchers' own characters; a home with

@@ -4,7 +4,8 @@
 #include "setup/drive_table.h"
 #include "setup/progman_service.h"
 #include "setup/registration.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The installer window as a user meets it (offscreen).
 #include "setup/my_window.h"
 #include "setup/setup_app.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
-#include <functional>
 
 namespace porchlit {
 namespace {
@@ -50,7 +49,7 @@ TEST(SetupWindow, FrameControlsAndPaint) {
     EXPECT_FALSE(flags & Qt::WindowTitleHint); // caption and border go with the boxes
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
 
-    EXPECT_EQ(window->StatusLine->geometry(), QRect(256, 100, 384, 24));
+    EXPECT_EQ(window->StatusLine->geometry(), QRect(256, 100, 512, 24));
     EXPECT_EQ(window->Install->geometry(), QRect(256, 136, 80, 24));
     EXPECT_EQ(window->Cancel->geometry(), QRect(356, 136, 80, 24));
     EXPECT_EQ(window->Install->text(), "Install");
@@ -103,17 +102,17 @@ TEST(SetupWindow, EnterActsAsCancel) {
         QApplication::processEvents();
         MyWindow* window = app.Client();
         ASSERT_TRUE(window->Cancel->hasFocus());
-        // Every box is closed as soon as it shows, and counted.
+        // Every box is closed as soon as it shows, and counted; the timer
+        // goes with the row.
         int boxes = 0;
-        std::function<void()> closeBoxes = [&] {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 ++boxes;
                 modal->close();
             }
-            if (frame->isVisible())
-                QTimer::singleShot(10, closeBoxes);
-        };
-        QTimer::singleShot(0, closeBoxes);
+        });
+        closer.start(10);
         window->Install->setFocus();
         QApplication::processEvents();
         if (row.Stopped) {
@@ -189,6 +188,28 @@ TEST(SetupWindow, FocusFrameStatusLimitAndPromptLimit) {
     for (const auto& status : statuses) {
         window->SetStatusLine(status.Text);
         EXPECT_EQ(window->StatusLine->text(), status.Shown) << status.Text;
+    }
+
+    // Every status is shown whole, at the window's font where it fits.
+    // 64 characters of a usual status, cut in the folder's name.
+    const std::string copying = "Creating PORCHLIT.EXE on c:\\my porch $lit 50%off\\open houses of spring ...";
+    const struct {
+        std::string Text;
+        bool SmallerFont;
+    } fits[] = {
+        {copying, false},
+        {"Creating PORCHLIT.EXE on c:\\" + std::string(60, 'm') + " ...", true}, // cut at 64
+        {std::string(64, 'W'), true},
+        {std::string(64, 'i'), false},
+    };
+    for (const auto& status : fits) {
+        SCOPED_TRACE(status.Text);
+        window->SetStatusLine(status.Text);
+        const QString shown = window->StatusLine->text();
+        EXPECT_EQ(shown, QString::fromStdString(status.Text).left(64));
+        EXPECT_LE(QFontMetrics(window->StatusLine->font()).horizontalAdvance(shown),
+                  window->StatusLine->contentsRect().width());
+        EXPECT_EQ(window->StatusLine->font().pixelSize() < window->font().pixelSize(), status.SmallerFont);
     }
 
     int maxLength = -1;

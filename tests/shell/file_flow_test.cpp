@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "support/faults.h"
 #include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "resources/commands.h"
@@ -306,6 +307,14 @@ private:
     rlimit Saved{};
     void (*OldHandler)(int) = nullptr;
 };
+
+// The program itself under a file-size limit, the signal at its default: it
+// ignores the signal, so a save past the limit fails with EFBIG and is told
+// in its box (the test below), and does not end the program.
+TEST(FileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProgram) {
+    test::TempDir home;
+    EXPECT_TRUE(test::IgnoresTheFileSizeSignal(std::string(PORCHLIT_BIN_DIR) + "/porchlit", home.Path));
+}
 
 TEST_F(FileFlowTest, FailedSavesSayWhyAndKeepTheOldFileAndTheWindowState) {
     const fs::path path = File("kept.PLT");
