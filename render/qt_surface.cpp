@@ -189,6 +189,13 @@ int QtSurface::MeasureText(std::string_view run) const {
 }
 
 TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line) const {
+    // A batch measures the same headings and figures again and again.
+    const std::shared_ptr<KnownFont> known = KnownFontFor(font);
+    if (known->Metrics.Height != 0) {
+        const auto width = known->Widths.find(std::string(line));
+        if (width != known->Widths.end())
+            return {width->second, known->Metrics.AvgCharWidth};
+    }
     // The same font and rounding as SelectFont and MeasureText give, so a
     // line measured ahead is as wide as it is drawn.
     QtSurface probe(nullptr, Depth);
