@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "render/page_mapping.h"
-#include "render/pdf_split.h"
+#include "render/pdf_pages.h"
 #include "render/write_queue.h"
 
 namespace porchlit {
@@ -58,18 +59,24 @@ void ExportPdfRun(const std::vector<PageExport>& pages, Job job, FlyerOwner owne
         records.push_back(&pages[i].Record);
         titles.push_back(PdfTitle(pages[i].Record));
     }
-    std::vector<QByteArray> files;
-    if (job.Count > 1)
-        files = SplitPdfPages(RenderPdfPages(records, owner, QString()), titles);
-    bool split = files.size() == job.Count;
+    // The run is drawn once as pages of one document; each page is then
+    // written out as a file of its own that shares the run's fonts.
+    std::optional<MadePdf> run;
+    if (job.Count > 1) {
+        QByteArray drawn = RenderPdfPages(records, owner, QString());
+        run = MadePdf::Read(drawn.toStdString());
+        if (run && run->PageCount() != job.Count)
+            run.reset();
+    }
     for (std::size_t k = 0; k < job.Count; ++k) {
         std::size_t i = job.First + k;
         QByteArray bytes;
-        if (split)
-            bytes = std::move(files[k]);
-        else if (!(done[i] =
-                       MakePdf(pages[i].Record, owner, bytes))) // a run that could not be split is made one by one
+        if (run) {
+            std::string file = run->OnePageFile(k, std::u16string_view(reinterpret_cast<const char16_t*>(titles[k].utf16()), std::size_t(titles[k].size())));
+            bytes = QByteArray(file.data(), qsizetype(file.size()));
+        } else if (!(done[i] = MakePdf(pages[i].Record, owner, bytes))) { // a run that could not be read is made one by one
             continue;
+        }
         writes.Push(i, pages[i].Path, std::move(bytes));
     }
 }

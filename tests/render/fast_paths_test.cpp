@@ -62,6 +62,7 @@ TEST_F(FastPaths, SplitPdfsAreWholeOnePageFilesWithThePixelsOfSingleExports) {
     for (std::size_t i = 0; i < flyers.size(); ++i) {
         SCOPED_TRACE(i);
         QString pdf = pages[i].Path;
+        EXPECT_TRUE(RunTool("qpdf", {"--check", pdf}).contains("No syntax or stream encoding errors"));
         QString info = RunTool("pdfinfo", {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
