@@ -5,6 +5,8 @@
 #include <QPdfWriter>
 #include <QThread>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -19,14 +21,25 @@ namespace {
 
 constexpr std::string_view PagesNotMadeReason = "the pages could not be made";
 
-// Neighbouring PDFs drawn as one document: long enough that embedding the
-// fonts (about 12 ms a document) is shared out, short enough that each
-// thread gets about two runs, so that none waits long for the last.
-constexpr std::size_t MinPdfRun = 16;
+// Neighbouring PDFs drawn as one document: each run embeds its fonts once
+// (about 12 ms), so runs are as long as the workers allow. A run never
+// grows past MaxPdfRun, so that a large batch is cut into several rounds of
+// one run a worker and none waits long for the last.
+constexpr std::size_t MinPdfRun = 4;
 constexpr std::size_t MaxPdfRun = 128;
 
-// Threads that only write files: each spends its time waiting for the disk.
-constexpr std::size_t WriterThreads = 16;
+// Threads that only write files: each spends its time waiting for the disk
+// to confirm a file, so two a core keep the disk busy; more only wait for
+// the same disk.
+constexpr std::size_t WritersPerCpu = 2;
+constexpr std::size_t MaxWriterThreads = 16;
+
+std::size_t RunLength(std::size_t pdfs, std::size_t workers) {
+    std::size_t perRound = workers * MaxPdfRun;
+    std::size_t rounds = std::max<std::size_t>(1, (pdfs + perRound - 1) / perRound);
+    std::size_t runs = workers * rounds;
+    return std::clamp<std::size_t>((pdfs + runs - 1) / runs, MinPdfRun, MaxPdfRun);
+}
 
 // A part of the batch one thread does at a time: one PNG, or a run of PDFs.
 struct Job {
@@ -37,8 +50,7 @@ struct Job {
 std::vector<Job> Jobs(const std::vector<PageExport>& pages, std::size_t workers) {
     std::size_t pdfs =
         std::count_if(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Pdf; });
-    std::size_t shares = 2 * std::max<std::size_t>(workers, 1);
-    std::size_t run = std::clamp<std::size_t>((pdfs + shares - 1) / shares, MinPdfRun, MaxPdfRun);
+    std::size_t run = RunLength(pdfs, std::max<std::size_t>(workers, 1));
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < pages.size();) {
         std::size_t n = 1;
@@ -83,6 +95,16 @@ void ExportPdfRun(const std::vector<PageExport>& pages, Job job, FlyerOwner owne
 
 } // namespace
 
+std::size_t UsableCpus() {
+    // The CPUs this process may run on (taskset, a container's share), not
+    // those of the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
 QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title) {
     QByteArray bytes;
     {
@@ -118,7 +140,7 @@ WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord
 std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
     // Painting text off the main thread is safe: every thread keeps its own
     // font cache.
-    std::size_t workers = threads > 0 ? std::size_t(threads) : std::size_t(std::max(1, QThread::idealThreadCount()));
+    std::size_t workers = threads > 0 ? std::size_t(threads) : UsableCpus();
     bool anyPng =
         std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
     if (anyPng) {
@@ -132,7 +154,7 @@ std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int d
 
     std::vector<WriteResult> done(pages.size());
     {
-        WriteQueue writes(done, std::min<std::size_t>(WriterThreads, pages.size()));
+        WriteQueue writes(done, std::min({MaxWriterThreads, WritersPerCpu * UsableCpus(), pages.size()}));
         std::atomic<std::size_t> next{0};
         auto work = [&] {
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {

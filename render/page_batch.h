@@ -28,10 +28,14 @@ struct PageExport {
     FlyerRecord Record;
 };
 
+// CPUs the process may run on: its affinity mask.
+std::size_t UsableCpus();
+
 // Exports many flyers, each to its own file, spread over threads (threads
-// 0: one per core, fewer when large images would take too much memory).
-// Neighbouring PDFs are drawn as pages of one document and then split, so
-// that their fonts are embedded once for the lot. Result: how each ended,
+// 0: one per CPU of the affinity mask, fewer when large images would take
+// too much memory). Neighbouring PDFs are drawn as pages of one document
+// and then written out one page a file, so that their fonts are embedded
+// once for the lot. Result: how each ended,
 // in the order given.
 std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
 
