@@ -146,31 +146,42 @@ std::optional<std::string> RowReader::Read(const SheetRow& row, RowFlyer& flyer)
     return std::nullopt;
 }
 
-Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base) {
-    Listing listing;
+std::optional<std::string> ForEachListingRow(std::string_view sheetBytes, const FlyerRecord& base,
+                                             const std::function<void(ListingRow&)>& take) {
     Sheet sheet = ParseSheet(sheetBytes);
     SheetColumns columns;
+    std::optional<std::string> headerError;
     if (sheet.Header.empty() && !(sheet.Error && sheet.Error->Row == 1))
-        listing.HeaderError = "the sheet has no header row";
+        headerError = "the sheet has no header row";
     else if (sheet.Header.empty())
-        listing.HeaderError = "row 1: " + sheet.Error->Reason;
+        headerError = "row 1: " + sheet.Error->Reason;
     else
-        listing.HeaderError = MapColumns(sheet.Header, columns);
-    if (listing.HeaderError)
-        return listing;
+        headerError = MapColumns(sheet.Header, columns);
+    if (headerError)
+        return headerError;
 
     RowReader reader(columns, base);
     for (const SheetRow& row : sheet.Rows) {
-        ListingRow& out = listing.Rows.emplace_back();
+        ListingRow out;
         out.Number = row.Number;
         RowFlyer flyer;
         if (std::optional<std::string> reason = reader.Read(row, flyer))
             out.Reason = std::move(*reason);
         else
             out.Flyer = std::move(flyer);
+        take(out);
     }
-    if (sheet.Error)
-        listing.Rows.push_back({sheet.Error->Row, std::nullopt, sheet.Error->Reason});
+    if (sheet.Error) {
+        ListingRow last{sheet.Error->Row, std::nullopt, sheet.Error->Reason};
+        take(last);
+    }
+    return std::nullopt;
+}
+
+Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base) {
+    Listing listing;
+    listing.HeaderError =
+        ForEachListingRow(sheetBytes, base, [&](ListingRow& row) { listing.Rows.push_back(std::move(row)); });
     return listing;
 }
 

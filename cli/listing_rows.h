@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,5 +56,11 @@ struct Listing {
 };
 
 [[nodiscard]] Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base);
+
+// The same, one row at a time, in sheet order: nothing of a row is kept
+// once take returns. Result: why the header cannot be used (then no row is
+// read).
+[[nodiscard]] std::optional<std::string> ForEachListingRow(std::string_view sheetBytes, const FlyerRecord& base,
+                                                           const std::function<void(ListingRow&)>& take);
 
 } // namespace porchlit

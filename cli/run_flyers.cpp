@@ -35,7 +35,8 @@ bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& f
     return false;
 }
 
-ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, std::vector<RunFlyer>& flyers) {
+ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
+                            const std::function<void(RunFlyer&)>& take) {
     QFile file(sheetPath);
     if (!file.open(QIODevice::ReadOnly)) {
         Complain(sheetPath, CannotOpenText);
@@ -46,26 +47,27 @@ ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, s
         Complain(sheetPath, CannotOpenText);
         return ListingStatus::BadRows;
     }
-    Listing listing = ReadListing(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base);
-    if (listing.HeaderError) {
-        Complain(QStringLiteral("porchlit-render: ") + sheetPath, *listing.HeaderError);
-        return ListingStatus::BadHeader;
-    }
 
     ListingStatus status = ListingStatus::Ok;
     QString sheetName = QFileInfo(sheetPath).completeBaseName();
-    for (ListingRow& row : listing.Rows) {
-        QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
-        if (!row.Flyer) {
-            Complain(where, row.Reason);
-            status = ListingStatus::BadRows;
-            continue;
-        }
-        RunFlyer& flyer = flyers.emplace_back();
-        flyer.Label = where;
-        flyer.OutName = row.Flyer->Name.empty() ? sheetName + QLatin1Char('-') + QString::number(row.Number)
-                                                : QString::fromStdString(row.Flyer->Name);
-        flyer.Record = row.Flyer->Record;
+    RunFlyer flyer;
+    std::optional<std::string> headerError = ForEachListingRow(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base, [&](ListingRow& row) {
+            QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
+            if (!row.Flyer) {
+                Complain(where, row.Reason);
+                status = ListingStatus::BadRows;
+                return;
+            }
+            flyer.Label = where;
+            flyer.OutName = row.Flyer->Name.empty() ? sheetName + QLatin1Char('-') + QString::number(row.Number)
+                                                    : QString::fromStdString(row.Flyer->Name);
+            flyer.Record = row.Flyer->Record;
+            take(flyer);
+        });
+    if (headerError) {
+        Complain(QStringLiteral("porchlit-render: ") + sheetPath, *headerError);
+        return ListingStatus::BadHeader;
     }
     return status;
 }

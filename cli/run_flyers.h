@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -33,10 +34,11 @@ enum class ListingStatus {
     BadHeader, // a usage error: no flyer at all
 };
 
-// Appends a flyer for every good row of a listing sheet, each starting from
-// base. Bad rows are reported as SHEET:ROW: reason; a header that cannot be
-// used as "porchlit-render: SHEET: reason".
+// Hands take a flyer for every good row of a listing sheet, each starting
+// from base, in sheet order. Bad rows are reported as SHEET:ROW: reason as
+// they come; a header that cannot be used as "porchlit-render: SHEET:
+// reason", and then no row is read.
 [[nodiscard]] ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
-                                          std::vector<RunFlyer>& flyers);
+                                          const std::function<void(RunFlyer&)>& take);
 
 } // namespace porchlit

@@ -315,4 +315,70 @@ WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, 
     return WriteResult::Success();
 }
 
+StreamedReplacement::~StreamedReplacement() {
+    Abandon();
+}
+
+void StreamedReplacement::Abandon() {
+    if (Fd >= 0) {
+        ::close(Fd);
+        ::unlink(Temp.c_str());
+    }
+    Fd = -1;
+}
+
+WriteResult StreamedReplacement::Begin(const fs::path& path) {
+    Abandon();
+    Error = 0;
+    struct stat old {};
+    bool exists = false;
+    if (WriteResult usable = Resolve(path, Target, old, exists); !usable)
+        return usable;
+    RemoveStaleTemporaries(Target);
+    Fd = CreateNamed(Target, Temp);
+    if (Fd < 0)
+        return WriteResult::Failure(errno);
+    if (exists && !KeepOwnerAndMode(Fd, old)) {
+        const int error = errno;
+        Abandon();
+        return WriteResult::Failure(error);
+    }
+    return WriteResult::Success();
+}
+
+bool StreamedReplacement::Write(std::string_view bytes) {
+    if (Fd < 0 || Error != 0)
+        return false;
+    FileCalls real;
+    if (!WriteAll(real, Fd, bytes)) {
+        Error = errno;
+        return false;
+    }
+    return true;
+}
+
+WriteResult StreamedReplacement::Commit() {
+    if (Fd < 0)
+        return WriteResult::Failure(EBADF);
+    int error = Error;
+    if (error == 0 && ::fsync(Fd) != 0)
+        error = errno;
+    if (::close(Fd) != 0 && error == 0)
+        error = errno;
+    Fd = -1;
+    if (error == 0 && ::rename(Temp.c_str(), Target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(Temp.c_str());
+        return WriteResult::Failure(error);
+    }
+    fs::path dir = Target.parent_path();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return WriteResult::Success();
+}
+
 } // namespace porchlit

@@ -42,4 +42,29 @@ WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string
 WriteResult ReplaceableTarget(const std::filesystem::path& path);
 WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileCalls& calls);
 
+// The same replacement for a file too large to hold in memory, written
+// piece by piece as it is made: Begin, Write as often as needed, then
+// Commit. The old file stays as it is until Commit has put every byte on
+// disk; a replacement destroyed uncommitted, or one whose write failed,
+// leaves nothing behind. The bytes go to a named temporary beside the
+// target, removed by a later save if this process is killed.
+class StreamedReplacement {
+public:
+    StreamedReplacement() = default;
+    ~StreamedReplacement();
+    StreamedReplacement(const StreamedReplacement&) = delete;
+    StreamedReplacement& operator=(const StreamedReplacement&) = delete;
+
+    [[nodiscard]] WriteResult Begin(const std::filesystem::path& path);
+    // False once a write has failed; Commit then says why.
+    bool Write(std::string_view bytes);
+    [[nodiscard]] WriteResult Commit();
+
+private:
+    void Abandon();
+    std::filesystem::path Target, Temp;
+    int Fd = -1;
+    int Error = 0;
+};
+
 } // namespace porchlit

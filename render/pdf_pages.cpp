@@ -334,18 +334,27 @@ std::string PdfTextString(std::u16string_view text) {
     return out;
 }
 
-void AppendXrefAndTrailer(std::string& out, const std::vector<std::uint64_t>& offsets, std::uint32_t root,
-                          std::uint32_t info, std::uint64_t xrefOffset) {
-    out.append("xref\n0 ");
-    AppendNumber(out, offsets.size() + 1);
-    out.append("\n0000000000 65535 f \n");
+namespace {
+
+// Entries of a cross-reference table of objects 1..count; the first piece
+// starts the table.
+void AppendXrefEntries(std::string& out, const std::vector<std::uint64_t>& offsets, bool start, std::size_t count) {
+    if (start) {
+        out.append("xref\n0 ");
+        AppendNumber(out, count + 1);
+        out.append("\n0000000000 65535 f \n");
+    }
     char entry[32];
     for (std::uint64_t offset : offsets) {
         std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
         out.append(entry, 20);
     }
+}
+
+void AppendTrailer(std::string& out, std::size_t count, std::uint32_t root, std::uint32_t info,
+                   std::uint64_t xrefOffset) {
     out.append("trailer\n<<\n/Size ");
-    AppendNumber(out, offsets.size() + 1);
+    AppendNumber(out, count + 1);
     out.append("\n/Root ");
     AppendNumber(out, root);
     out.append(" 0 R\n/Info ");
@@ -354,6 +363,8 @@ void AppendXrefAndTrailer(std::string& out, const std::vector<std::uint64_t>& of
     AppendNumber(out, xrefOffset);
     out.append("\n%%EOF\n");
 }
+
+} // namespace
 
 std::string MadePdf::OnePageFile(std::size_t page, std::u16string_view title) const {
     // 1 the catalog, 2 the page tree, then the page's own objects, then the
@@ -384,8 +395,145 @@ std::string MadePdf::OnePageFile(std::size_t page, std::u16string_view title) co
     AppendNumber(out, info);
     out.append(" 0 obj\n<<\n/Title ").append(PdfTextString(title)).append("\n").append(Info).append(">>\nendobj\n");
     std::uint64_t xref = out.size();
-    AppendXrefAndTrailer(out, offsets, 1, info, xref);
+    AppendXrefEntries(out, offsets, true, offsets.size());
+    AppendTrailer(out, offsets.size(), 1, info, xref);
     return out;
+}
+
+bool JoinedPdf::Emit(std::string& chunk) {
+    if (Failed || !Sink(chunk))
+        Failed = true;
+    Written += chunk.size();
+    chunk.clear();
+    return !Failed;
+}
+
+namespace {
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 0x100000001B3ull;
+    return h;
+}
+
+// The six letters a subset font's name starts with ("ABCDEF+Name") are
+// chosen by each run for itself: they do not make two fonts different.
+void MaskSubsetTag(std::string& body) {
+    for (std::size_t at = body.find("/FontName /"); at != std::string::npos; at = body.find("/FontName /", at + 1)) {
+        std::size_t tag = at + 11;
+        if (tag + 7 <= body.size() && body[tag + 6] == '+')
+            body.replace(tag, 6, "XXXXXX");
+    }
+}
+
+} // namespace
+
+bool JoinedPdf::Append(const MadePdf& run, std::size_t first) {
+    std::string chunk;
+    if (Header.empty()) {
+        Header = run.Header();
+        Info = run.InfoEntries();
+        chunk.append(Header).append("\n%\xE2\xE3\xCF\xD3\n");
+    }
+
+    // Objects more than one page of the run uses are the candidates for
+    // sharing with other runs.
+    std::unordered_map<std::uint32_t, int> uses;
+    for (std::size_t p = 0; p < run.PageCount(); ++p)
+        for (std::uint32_t object : run.PageObjects(p))
+            ++uses[object];
+
+    // A shared object's identity: its bytes with each reference replaced by
+    // the identity of what it refers to.
+    std::unordered_map<std::uint32_t, Key> keys;
+    std::function<Key(std::uint32_t)> keyOf = [&](std::uint32_t number) -> Key {
+        if (auto it = keys.find(number); it != keys.end())
+            return it->second;
+        keys[number] = Key{number, ~0ull}; // a cycle is never shared: this stays unique
+        const MadePdf::Object& object = *run.Find(number);
+        std::string canonical;
+        std::string_view text = run.Bytes();
+        std::size_t from = object.Begin;
+        for (const MadePdf::Reference& r : object.References) {
+            canonical.append(text.substr(from, r.Begin - from));
+            Key target = r.Parent ? Key{} : keyOf(r.Target);
+            canonical.append(reinterpret_cast<const char*>(&target), sizeof target);
+            from = r.End;
+        }
+        canonical.append(text.substr(from, object.ValueEnd - from));
+        MaskSubsetTag(canonical);
+        std::string_view rest = text.substr(object.ValueEnd, object.End - object.ValueEnd);
+        Key key{Fnv1a(canonical) ^ (std::hash<std::string_view>{}(rest) << 1),
+                std::hash<std::string>{}(canonical) ^ Fnv1a(rest)};
+        keys[number] = key;
+        return key;
+    };
+
+    std::unordered_map<std::uint32_t, std::uint32_t> renumbered;
+    auto number = [&](const MadePdf::Reference& r) { return r.Parent ? 2u : renumbered.at(r.Target); };
+    for (std::size_t p = first; p < run.PageCount(); ++p) {
+        std::vector<std::uint32_t> fresh;
+        for (std::uint32_t object : run.PageObjects(p)) {
+            if (renumbered.count(object))
+                continue;
+            if (uses[object] > 1) {
+                Key key = keyOf(object);
+                if (auto it = Shared.find(key); it != Shared.end()) {
+                    renumbered[object] = it->second;
+                    continue;
+                }
+                Shared.emplace(key, std::uint32_t(Offsets.size() + 1));
+            }
+            renumbered[object] = std::uint32_t(Offsets.size() + 1);
+            Offsets.push_back(0);
+            fresh.push_back(object);
+        }
+        Kids.push_back(renumbered.at(run.PageObject(p)));
+        for (std::uint32_t object : fresh) {
+            std::uint32_t n = renumbered.at(object);
+            Offsets[n - 1] = Written + chunk.size();
+            AppendNumber(chunk, n);
+            chunk.append(" 0 obj");
+            AppendRenumbered(chunk, run, *run.Find(object), number);
+        }
+        if (chunk.size() > (1 << 20) && !Emit(chunk))
+            return false;
+    }
+    return Emit(chunk);
+}
+
+bool JoinedPdf::Finish(std::u16string_view title) {
+    std::string chunk;
+    if (Header.empty())
+        return false; // no page: not a PDF
+    Offsets[0] = Written;
+    chunk.append("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n>>\nendobj\n");
+    Offsets[1] = Written + chunk.size();
+    chunk.append("2 0 obj\n<<\n/Type /Pages\n/Kids [");
+    for (std::uint32_t kid : Kids) {
+        AppendNumber(chunk, kid);
+        chunk.append(" 0 R ");
+        if (chunk.size() > (1 << 20) && !Emit(chunk))
+            return false;
+    }
+    chunk.append("]\n/Count ");
+    AppendNumber(chunk, Kids.size());
+    chunk.append("\n>>\nendobj\n");
+    Offsets[2] = Written + chunk.size();
+    chunk.append("3 0 obj\n<<\n/Title ").append(PdfTextString(title)).append("\n").append(Info).append(">>\nendobj\n");
+    std::uint64_t xref = Written + chunk.size();
+    // The table in pieces: a file of many pages has a large one.
+    constexpr std::size_t Piece = 1 << 16;
+    for (std::size_t from = 0; from < Offsets.size(); from += Piece) {
+        std::vector<std::uint64_t> piece(Offsets.begin() + std::ptrdiff_t(from),
+                                         Offsets.begin() + std::ptrdiff_t(std::min(Offsets.size(), from + Piece)));
+        AppendXrefEntries(chunk, piece, from == 0, Offsets.size());
+        if (!Emit(chunk))
+            return false;
+    }
+    AppendTrailer(chunk, Offsets.size(), 1, 3, xref);
+    return Emit(chunk);
 }
 
 } // namespace porchlit

@@ -66,6 +66,44 @@ private:
     std::string Info;
 };
 
+// Pages of several runs written one after another as one PDF, as they
+// come. An object the runs share and that came out the same in each (a
+// font whose subset holds the same glyphs in the same order, a graphics
+// state) is written once and referred to from every later page.
+class JoinedPdf {
+public:
+    // sink takes the file's bytes in order; false stops the file.
+    explicit JoinedPdf(std::function<bool(std::string_view)> sink) : Sink(std::move(sink)) {}
+
+    // Every page of the run from the first-th on, after those already
+    // there. False once the sink has refused bytes.
+    bool Append(const MadePdf& run, std::size_t first = 0);
+    // The page tree, catalog, information dictionary (this title and the
+    // first run's Creator, Producer and CreationDate) and cross-reference
+    // table.
+    bool Finish(std::u16string_view title);
+
+    std::size_t PageCount() const { return Kids.size(); }
+
+private:
+    struct Key {
+        std::uint64_t A = 0, B = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return std::size_t(k.A ^ (k.B * 0x9E3779B97F4A7C15ull)); }
+    };
+    bool Emit(std::string& chunk);
+
+    std::function<bool(std::string_view)> Sink;
+    std::uint64_t Written = 0;
+    bool Failed = false;
+    std::vector<std::uint64_t> Offsets{0, 0, 0}; // 1 catalog, 2 page tree, 3 information
+    std::vector<std::uint32_t> Kids;
+    std::unordered_map<Key, std::uint32_t, KeyHash> Shared;
+    std::string Info, Header;
+};
+
 // Writes the object body with each reference renumbered by number(old).
 // Stream data is copied untouched.
 void AppendRenumbered(std::string& out, const MadePdf& pdf, const MadePdf::Object& object,
@@ -73,10 +111,5 @@ void AppendRenumbered(std::string& out, const MadePdf& pdf, const MadePdf::Objec
 
 // A PDF text string: UTF-16BE with its byte-order mark, as hex.
 std::string PdfTextString(std::u16string_view text);
-
-// The cross-reference table and trailer that end a file whose objects
-// 1..offsets.size() start at those offsets.
-void AppendXrefAndTrailer(std::string& out, const std::vector<std::uint64_t>& offsets, std::uint32_t root,
-                          std::uint32_t info, std::uint64_t xrefOffset);
 
 } // namespace porchlit

@@ -11,7 +11,7 @@ constexpr std::size_t MaxPending = 64;
 
 } // namespace
 
-WriteQueue::WriteQueue(std::vector<WriteResult>& results, std::size_t writers) : Results(results) {
+WriteQueue::WriteQueue(Done done, std::size_t writers) : Told(std::move(done)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(writers, 1); ++i) {
         Writers.emplace_back(QThread::create([this] { Write(); }));
         Writers.back()->start();
@@ -49,8 +49,7 @@ void WriteQueue::Write() {
             Items.pop_front();
         }
         Room.notify_one();
-        // Each index is written by one thread only.
-        Results[item.Index] = ReplaceFileWith(item.Path, item.Bytes);
+        Told(item.Index, item.Path, ReplaceFileWith(item.Path, item.Bytes));
     }
 }
 
