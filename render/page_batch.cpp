@@ -33,11 +33,6 @@ constexpr std::string_view PagesNotMadeReason = "the pages could not be made";
 constexpr std::size_t MinPdfRun = 4;
 constexpr std::size_t MaxPdfRun = 128;
 
-// Flyers read ahead before the first run is cut: a batch up to this size is
-// planned as a whole, so that every worker gets the same share. A larger
-// one is cut into runs of MaxPdfRun as it comes.
-constexpr std::size_t ReadAhead = 4096;
-
 // Runs waiting for a worker: enough that none goes idle, few enough that
 // memory stays flat.
 constexpr std::size_t QueuedJobsPerWorker = 2;
@@ -173,6 +168,7 @@ struct PageStream::State {
     FlyerOwner Owner;
     Told Tell;
     std::size_t Workers;
+    std::size_t ReadAhead;
 
     // Read on the caller's thread only.
     std::vector<PageExport> Pdfs;         // separate PDFs not yet cut into runs
@@ -355,9 +351,9 @@ struct PageStream::State {
     void CutRuns(bool last) {
         if (!last) {
             while (Pdfs.size() > ReadAhead)
-                SubmitPdfs(MaxPdfRun);
+                SubmitPdfs(std::min(MaxPdfRun, Pdfs.size()));
             while (CombinedNow.size() > ReadAhead)
-                SubmitCombined(MaxPdfRun);
+                SubmitCombined(std::min(MaxPdfRun, CombinedNow.size()));
             return;
         }
         for (std::size_t run = RunLength(Pdfs.size(), Workers); !Pdfs.empty();)
@@ -367,8 +363,10 @@ struct PageStream::State {
     }
 };
 
-PageStream::PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads) : S(std::make_unique<State>()) {
+PageStream::PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads, std::size_t readAhead)
+    : S(std::make_unique<State>()) {
     S->Dpi = dpi;
+    S->ReadAhead = readAhead;
     S->Owner = owner;
     S->Tell = std::move(told);
     std::size_t workers = threads > 0 ? std::size_t(threads) : UsableCpus();
@@ -447,12 +445,13 @@ void PageStream::Finish() {
     S.reset();
 }
 
-std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
+std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads,
+                                     std::size_t readAhead) {
     bool images =
         std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
     std::vector<WriteResult> done;
     PageStream stream(dpi, owner, images, [&](const QString&, const WriteResult& result) { done.push_back(result); },
-                      threads);
+                      threads, readAhead);
     for (const PageExport& page : pages)
         stream.Add(page);
     stream.Finish();
@@ -460,11 +459,12 @@ std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int d
 }
 
 WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord>& records, FlyerOwner owner,
-                              int threads) {
+                              int threads, std::size_t readAhead) {
     if (records.empty())
         return WriteResult::Refused(PagesNotMadeReason);
     WriteResult result = WriteResult::Refused(PagesNotMadeReason);
-    PageStream stream(0, owner, false, [&](const QString&, const WriteResult& told) { result = told; }, threads);
+    PageStream stream(0, owner, false, [&](const QString&, const WriteResult& told) { result = told; }, threads,
+                      readAhead);
     for (const FlyerRecord& record : records)
         stream.AddCombined(path, record);
     stream.Finish();

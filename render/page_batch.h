@@ -12,6 +12,11 @@
 
 namespace porchlit {
 
+// Flyers a page stream reads ahead before it cuts the first run: a batch up
+// to this size is planned as a whole, so that every worker gets the same
+// share; a larger one is cut into runs as it comes.
+inline constexpr std::size_t DefaultReadAhead = 4096;
+
 // Title of a PDF that holds the flyers of a whole run.
 inline constexpr const char* CombinedPdfTitle = "Porchlit flyers";
 
@@ -25,7 +30,7 @@ QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerO
 // The records as the pages of one PDF written to path, for one print job.
 // On failure nothing half-written is left under that name.
 WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord>& records, FlyerOwner owner,
-                              int threads = 0);
+                              int threads = 0, std::size_t readAhead = DefaultReadAhead);
 
 struct PageExport {
     QString Path;
@@ -56,7 +61,8 @@ public:
 
     // threads 0: one per CPU of the affinity mask; fewer when images (PNG
     // pages may come) at this resolution would take too much memory.
-    PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads = 0);
+    PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads = 0,
+               std::size_t readAhead = DefaultReadAhead);
     ~PageStream(); // Finish
     PageStream(const PageStream&) = delete;
     PageStream& operator=(const PageStream&) = delete;
@@ -74,6 +80,7 @@ private:
 
 // Exports many flyers, each to its own file, through a PageStream. Result:
 // how each ended, in the order given.
-std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0);
+std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads = 0,
+                                     std::size_t readAhead = DefaultReadAhead);
 
 } // namespace porchlit
