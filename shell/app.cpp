@@ -91,6 +91,13 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
 void App::StartPrinterWatch() {
     if (PrinterWatcher || !MdiClient)
         return;
+    // One more turn, so that what the paint itself queued (a first-paint
+    // probe, the flush) goes first; then the enablers ask the printer.
+    QTimer::singleShot(0, this, [this] {
+        PrinterMayLoad = true;
+        if (MdiClient)
+            emit MdiClient->CommandsChanged();
+    });
     PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
     connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
 }

@@ -49,6 +49,10 @@ public:
     Client* MdiClient = nullptr;
     // The printer, made when printing first needs it.
     std::unique_ptr<QPrinter> Printer;
+    // Printer support (Qt's plugin, the printer system) is loaded once the
+    // window has painted, or when a menu opens first: never on the way to
+    // the first paint.
+    bool PrinterMayLoad = false;
     // Replaces Printer when the system's default printer changes.
     std::unique_ptr<PrinterWatch> PrinterWatcher;
 

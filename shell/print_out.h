@@ -80,8 +80,10 @@ void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWid
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
                         const std::string& documentPath, const ViewSource& view, QWidget* viewWidget);
 // Enabled with a document window and a usable printer; makes the printer
-// object when there is a document and none exists yet.
-bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);
+// object when there is a document and none exists yet, if mayLoad (loading
+// printer support is left until the window has painted). Without it, and
+// with no printer made yet, a document is enough.
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer, bool mayLoad = true);
 
 // True while a print command holds the printer object (its dialogs and
 // job run an event loop); the printer must not be replaced meanwhile.
