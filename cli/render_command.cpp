@@ -53,7 +53,7 @@ RunStart ReadRunStart(const RenderOptions& options) {
 enum class ReadStatus {
     Ok,
     BadInput,  // a document or row could not be read: the others are there
-    NoBase,    // the base document of a sheet cannot be read: nothing is done
+    Nothing,   // the sheet's base document cannot be read, or it has no row: nothing is done
     BadHeader, // a usage error: no flyer at all
 };
 
@@ -62,7 +62,7 @@ ReadStatus ReadFlyers(const RenderOptions& options, const FlyerRecord& settings,
     if (!options.DataPath.isEmpty()) {
         RunFlyer base{QJsonValue(), QString(), settings, DocumentState()};
         if (!options.Documents.isEmpty() && !LoadFlyer(options.Documents.constFirst(), settings, base))
-            return ReadStatus::NoBase;
+            return ReadStatus::Nothing;
         switch (ListingFlyers(options.DataPath, base.Record, take)) {
         case ListingStatus::Ok:
             return ReadStatus::Ok;
@@ -70,6 +70,8 @@ ReadStatus ReadFlyers(const RenderOptions& options, const FlyerRecord& settings,
             return ReadStatus::BadInput;
         case ListingStatus::BadHeader:
             return ReadStatus::BadHeader;
+        case ListingStatus::NoListings:
+            return ReadStatus::Nothing;
         }
     }
     if (options.Documents.isEmpty()) {
@@ -205,7 +207,7 @@ int RunRender(const RenderOptions& options) {
         return run.Finish();
     case ReadStatus::BadInput:
         return std::max(1, run.Finish());
-    case ReadStatus::NoBase:
+    case ReadStatus::Nothing:
         return 1;
     case ReadStatus::BadHeader:
         return 2;

@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-#include "cli/listing_rows.h"
 #include "flyer/document.h"
+#include "sheet/sheet_numbers.h"
+#include "sheet/sheet_reader.h"
 
 namespace porchlit {
 
@@ -37,37 +38,49 @@ bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& f
 
 ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
                             const std::function<void(RunFlyer&)>& take) {
-    QFile file(sheetPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::unique_ptr<SheetSource> source =
+        OpenSheetFile(sheetPath == QLatin1String("-") ? std::filesystem::path("-") : ToPath(sheetPath));
+    if (!source) {
         Complain(sheetPath, CannotOpenText);
         return ListingStatus::BadRows;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Complain(sheetPath, CannotOpenText);
+    SheetOptions options;
+    options.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    SheetReader reader(*source, base, options);
+    switch (reader.Start()) {
+    case HeaderStatus::Ok:
+        break;
+    case HeaderStatus::Unusable:
+        Complain(QStringLiteral("porchlit-render: ") + sheetPath, reader.HeaderError());
+        return ListingStatus::BadHeader;
+    case HeaderStatus::CannotRead:
+        Complain(sheetPath, reader.HeaderError());
         return ListingStatus::BadRows;
     }
+    for (const std::string& note : reader.Header().Notes)
+        Complain(sheetPath, note);
 
     ListingStatus status = ListingStatus::Ok;
-    QString sheetName = QFileInfo(sheetPath).completeBaseName();
+    // Standard input has no file name to name the flyers after.
+    const std::string sheetStem =
+        sheetPath == QLatin1String("-") ? std::string("sheet") : QFileInfo(sheetPath).completeBaseName().toStdString();
+    ListingRow row;
     RunFlyer flyer;
-    std::optional<std::string> headerError = ForEachListingRow(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base, [&](ListingRow& row) {
-            QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
-            if (!row.Flyer) {
-                Complain(where, row.Reason);
-                status = ListingStatus::BadRows;
-                return;
-            }
-            flyer.Label = where;
-            flyer.OutName = row.Flyer->Name.empty() ? sheetName + QLatin1Char('-') + QString::number(row.Number)
-                                                    : QString::fromStdString(row.Flyer->Name);
-            flyer.Record = row.Flyer->Record;
-            take(flyer);
-        });
-    if (headerError) {
-        Complain(QStringLiteral("porchlit-render: ") + sheetPath, *headerError);
-        return ListingStatus::BadHeader;
+    while (reader.Next(row)) {
+        QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
+        if (!row.Flyer) {
+            Complain(where, row.Reason);
+            status = ListingStatus::BadRows;
+            continue;
+        }
+        flyer.Label = where;
+        flyer.OutName = QString::fromStdString(RowFileName(sheetStem, row));
+        flyer.Record = row.Flyer->Record;
+        take(flyer);
+    }
+    if (reader.RowsGiven() == 0) {
+        Complain(sheetPath, "no listings");
+        return ListingStatus::NoListings;
     }
     return status;
 }
