@@ -1,5 +1,6 @@
 #include "flyer/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -313,6 +314,77 @@ WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, 
         ::close(dfd);
     }
     return WriteResult::Success();
+}
+
+void ReplaceFilesAtomically(std::vector<FileReplacement>& files) {
+    struct Open {
+        FileReplacement* File;
+        fs::path Target, Temp;
+        int Fd = -1;
+        bool Unnamed = false;
+    };
+    std::vector<Open> open;
+    FileCalls real;
+    for (FileReplacement& file : files) {
+        Open o{&file, {}, {}};
+        struct stat old {};
+        bool exists = false;
+        if (WriteResult usable = Resolve(file.Path, o.Target, old, exists); !usable) {
+            file.Result = usable;
+            continue;
+        }
+        RemoveStaleTemporaries(o.Target);
+        o.Fd = CreateUnnamed(o.Target);
+        o.Unnamed = o.Fd >= 0;
+        if (o.Fd < 0)
+            o.Fd = CreateNamed(o.Target, o.Temp);
+        if (o.Fd < 0) {
+            file.Result = WriteResult::Failure(errno);
+            continue;
+        }
+        if ((exists && !KeepOwnerAndMode(o.Fd, old)) || !WriteAll(real, o.Fd, file.Bytes)) {
+            file.Result = WriteResult::Failure(errno);
+            ::close(o.Fd);
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            continue;
+        }
+        // Writing out begins for every file before the first waits.
+        (void)::sync_file_range(o.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        open.push_back(std::move(o));
+    }
+    std::vector<fs::path> folders;
+    for (Open& o : open) {
+        int error = ::fsync(o.Fd) == 0 ? 0 : errno;
+        if (error == 0 && o.Unnamed && !NameUnnamed(o.Fd, o.Target, o.Temp)) {
+            // No way to name it here (no /proc, say): the plain way still works.
+            ::close(o.Fd);
+            o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes);
+            continue;
+        }
+        if (::close(o.Fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && ::rename(o.Temp.c_str(), o.Target.c_str()) != 0)
+            error = errno;
+        if (error != 0) {
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            o.File->Result = WriteResult::Failure(error);
+            continue;
+        }
+        o.File->Result = WriteResult::Success();
+        fs::path dir = o.Target.parent_path();
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            folders.push_back(dir);
+    }
+    // The renames made durable, once a folder.
+    for (const fs::path& dir : folders) {
+        const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            (void)::fsync(dfd);
+            ::close(dfd);
+        }
+    }
 }
 
 StreamedReplacement::~StreamedReplacement() {

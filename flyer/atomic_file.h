@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "flyer/write_result.h"
 
@@ -41,6 +42,18 @@ WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string
 // that reads the old file first.
 WriteResult ReplaceableTarget(const std::filesystem::path& path);
 WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileCalls& calls);
+
+// Several files replaced as ReplaceFileAtomically replaces one, their
+// bytes put on disk together: every file is written, the disk is asked to
+// take them all, and only then is each synced and renamed over its
+// target. A file system then commits its journal about once for the lot
+// instead of once a file. Each entry's Result says how it ended.
+struct FileReplacement {
+    std::filesystem::path Path;
+    std::string_view Bytes;
+    WriteResult Result;
+};
+void ReplaceFilesAtomically(std::vector<FileReplacement>& files);
 
 // The same replacement for a file too large to hold in memory, written
 // piece by piece as it is made: Begin, Write as often as needed, then
