@@ -377,6 +377,8 @@ PageStream::PageStream(int dpi, FlyerOwner owner, bool images, Told told, int th
                            std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
     }
     S->Workers = workers;
+    if (S->ReadAhead == 0)
+        S->ReadAhead = 2 * MaxPdfRun * workers;
 }
 
 PageStream::~PageStream() {

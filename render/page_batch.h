@@ -12,10 +12,11 @@
 
 namespace porchlit {
 
-// Flyers a page stream reads ahead before it cuts the first run: a batch up
-// to this size is planned as a whole, so that every worker gets the same
-// share; a larger one is cut into runs as it comes.
-inline constexpr std::size_t DefaultReadAhead = 4096;
+// Flyers a page stream reads ahead before it cuts a run: a batch up to this
+// size is planned as a whole, so that every worker gets the same share; a
+// larger one is cut into runs as it comes. 0: two rounds of runs for the
+// workers.
+inline constexpr std::size_t DefaultReadAhead = 0;
 
 // Title of a PDF that holds the flyers of a whole run.
 inline constexpr const char* CombinedPdfTitle = "Porchlit flyers";

@@ -13,6 +13,7 @@
 #include "shell/client.h"
 #include "shell/frame.h"
 #include "shell/help_viewer.h"
+#include "shell/pl_window.h"
 #include "shell/printer_check.h"
 
 namespace porchlit {
@@ -80,7 +81,7 @@ void App::InitInstance(int showCommand) {
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (WatchAfterPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == Main.get()) {
+        static_cast<QWidget*>(watched)->window() == Main.get() && ShowsWhatStartsWith(static_cast<QWidget*>(watched))) {
         WatchAfterPaint = false;
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &App::StartPrinterWatch);
@@ -88,18 +89,24 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool App::ShowsWhatStartsWith(const QWidget* painted) const {
+    // With a document at the start, the paint that counts is its view's.
+    return !MdiClient || MdiClient->Children().isEmpty() ||
+           (painted->parent() && qobject_cast<const PLWindow*>(painted->parent()));
+}
+
 void App::StartPrinterWatch() {
-    if (PrinterWatcher || !MdiClient)
-        return;
-    // One more turn, so that what the paint itself queued (a first-paint
-    // probe, the flush) goes first; then the enablers ask the printer.
+    // One more turn, so that what the paint itself queued (the flush, a
+    // first-paint probe) goes first: printer support is loaded here, never
+    // on the way to the first paint.
     QTimer::singleShot(0, this, [this] {
+        if (PrinterWatcher || !MdiClient)
+            return;
+        PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
+        connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
         PrinterMayLoad = true;
-        if (MdiClient)
-            emit MdiClient->CommandsChanged();
+        emit MdiClient->CommandsChanged();
     });
-    PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
-    connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
 }
 
 int App::Run() {

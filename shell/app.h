@@ -98,6 +98,7 @@ protected:
 
 private:
     void StartPrinterWatch();
+    bool ShowsWhatStartsWith(const QWidget* painted) const;
 
     std::filesystem::path Settings;
     QString HelpPath;
