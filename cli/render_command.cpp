@@ -176,7 +176,11 @@ private:
                      "Not rendered: another flyer of this run already went to " + out.toLocal8Bit().toStdString());
             ExitCode = 1;
         } else {
-            Rendered.insert(key);
+            // A sheet's rows already have names of their own (the reader
+            // refuses a Name given twice): only documents are remembered,
+            // so that a sheet of any length holds no list of them.
+            if (Options.DataPath.isEmpty())
+                Rendered.insert(key);
             Pages.Add({out, Options.DirFormat, flyer.Record});
         }
     }

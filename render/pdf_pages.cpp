@@ -525,9 +525,10 @@ bool JoinedPdf::Finish(std::u16string_view title) {
     std::uint64_t xref = Written + chunk.size();
     // The table in pieces: a file of many pages has a large one.
     constexpr std::size_t Piece = 1 << 16;
+    std::vector<std::uint64_t> piece;
     for (std::size_t from = 0; from < Offsets.size(); from += Piece) {
-        std::vector<std::uint64_t> piece(Offsets.begin() + std::ptrdiff_t(from),
-                                         Offsets.begin() + std::ptrdiff_t(std::min(Offsets.size(), from + Piece)));
+        piece.assign(Offsets.begin() + std::ptrdiff_t(from),
+                     Offsets.begin() + std::ptrdiff_t(std::min(Offsets.size(), from + Piece)));
         AppendXrefEntries(chunk, piece, from == 0, Offsets.size());
         if (!Emit(chunk))
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -98,8 +99,10 @@ private:
     std::function<bool(std::string_view)> Sink;
     std::uint64_t Written = 0;
     bool Failed = false;
-    std::vector<std::uint64_t> Offsets{0, 0, 0}; // 1 catalog, 2 page tree, 3 information
-    std::vector<std::uint32_t> Kids;
+    // In blocks, never moved as they grow: a file of many pages keeps one
+    // copy of each, not two while a vector reallocates.
+    std::deque<std::uint64_t> Offsets{0, 0, 0}; // 1 catalog, 2 page tree, 3 information
+    std::deque<std::uint32_t> Kids;
     std::unordered_map<Key, std::uint32_t, KeyHash> Shared;
     std::string Info, Header;
 };
