@@ -1,5 +1,6 @@
 #include "flyer/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -418,7 +419,7 @@ FileReplacement::~FileReplacement() {
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : Target(std::move(other.Target)), Temporary(std::move(other.Temporary)), Descriptor(other.Descriptor),
-      Existed(other.Existed), Old(other.Old) {
+      WriteError(other.WriteError), Existed(other.Existed), Old(other.Old) {
     other.Descriptor = -1;
     other.Temporary.clear();
 }
@@ -429,6 +430,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         Target = std::move(other.Target);
         Temporary = std::move(other.Temporary);
         Descriptor = other.Descriptor;
+        WriteError = other.WriteError;
         Existed = other.Existed;
         Old = other.Old;
         other.Descriptor = -1;
@@ -439,6 +441,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
 
 WriteResult FileReplacement::Begin(const fs::path& path, mode_t newFileMode) {
     Abandon();
+    WriteError = 0;
     if (WriteResult usable = Resolve(path, Target, Old, Existed); !usable)
         return usable;
     RemoveStaleTemporaries(Target);
@@ -456,7 +459,8 @@ WriteResult FileReplacement::Commit() {
     if (Descriptor < 0)
         return WriteResult::Failure(EBADF);
     FileCalls real;
-    bool ok = (!Existed || KeepOwnerAndMode(Descriptor, Old)) && real.Sync(Descriptor) == 0;
+    errno = WriteError;
+    bool ok = WriteError == 0 && (!Existed || KeepOwnerAndMode(Descriptor, Old)) && real.Sync(Descriptor) == 0;
     int error = ok ? 0 : errno;
     if (::close(Descriptor) != 0 && ok) {
         ok = false;
@@ -516,6 +520,97 @@ bool ReadRegularFile(const fs::path& path, std::string& content) {
     }
     ::close(fd);
     return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    if (Descriptor < 0 || WriteError != 0)
+        return false;
+    FileCalls real;
+    if (!WriteAll(real, Descriptor, bytes)) {
+        WriteError = errno;
+        return false;
+    }
+    return true;
+}
+
+void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
+    struct Open {
+        BatchFile* File;
+        fs::path Target, Temp;
+        int Fd = -1;
+        bool Unnamed = false;
+    };
+    std::vector<Open> open;
+    FileCalls real;
+    for (BatchFile& file : files) {
+        Open o{&file, {}, {}};
+        struct stat old {};
+        bool exists = false;
+        if (WriteResult usable = Resolve(file.Path, o.Target, old, exists); !usable) {
+            file.Result = usable;
+            continue;
+        }
+        RemoveStaleTemporaries(o.Target);
+        // Over an old file the new one is the user's alone until it takes
+        // the old one's mode, after its bytes.
+        const mode_t created = exists ? 0600 : 0666;
+        o.Fd = CreateUnnamed(o.Target, real, created);
+        o.Unnamed = o.Fd >= 0;
+        if (o.Fd < 0)
+            o.Fd = CreateNamed(o.Target, o.Temp, real, created);
+        if (o.Fd < 0) {
+            file.Result = WriteResult::Failure(errno);
+            continue;
+        }
+        if (!WriteAll(real, o.Fd, file.Bytes) || (exists && !KeepOwnerAndMode(o.Fd, old))) {
+            file.Result = WriteResult::Failure(errno);
+            ::close(o.Fd);
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            continue;
+        }
+        // Writing out begins for every file before the first waits.
+        (void)::sync_file_range(o.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        open.push_back(std::move(o));
+    }
+    std::vector<fs::path> folders;
+    for (Open& o : open) {
+        int error = real.Sync(o.Fd) == 0 ? 0 : errno;
+        if (error == 0 && o.Unnamed && !NameUnnamed(o.Fd, o.Target, o.Temp)) {
+            // No way to name it here (no /proc, say): the plain way still works.
+            ::close(o.Fd);
+            o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes);
+            continue;
+        }
+        if (::close(o.Fd) != 0 && error == 0)
+            error = errno;
+        struct stat now {};
+        if (error == 0 && ::stat(o.Target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+            ::unlink(o.Temp.c_str());
+            o.File->Result = WriteResult::Refused(NotRegularFileReason);
+            continue;
+        }
+        if (error == 0 && real.Rename(o.Temp.c_str(), o.Target.c_str()) != 0)
+            error = errno;
+        if (error != 0) {
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            o.File->Result = WriteResult::Failure(error);
+            continue;
+        }
+        o.File->Result = WriteResult::Success();
+        fs::path dir = o.Target.parent_path();
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            folders.push_back(dir);
+    }
+    // The renames made durable, once a folder.
+    for (const fs::path& dir : folders) {
+        const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            (void)::fsync(dfd);
+            ::close(dfd);
+        }
+    }
 }
 
 } // namespace porchlit

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flyer/write_result.h"
 
@@ -54,8 +55,9 @@ WriteResult ReplaceFileAtomically(const std::filesystem::path& path, std::string
 WriteResult ReplaceableTarget(const std::filesystem::path& path);
 
 // The same replacement for bytes that come in pieces (an expansion written
-// as it is read): Begin makes the named temporary, the caller writes into
-// Fd(), Commit puts it in place. Until then the target is untouched; a
+// as it is read, a combined PDF as its pages are finished): Begin makes the
+// named temporary, the caller writes through Write or into Fd(), Commit
+// puts it in place. Until then the target is untouched; a
 // replacement dropped without Commit removes its temporary.
 class FileReplacement {
 public:
@@ -66,14 +68,17 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    WriteResult Begin(const std::filesystem::path& path, mode_t newFileMode = 0666);
+    [[nodiscard]] WriteResult Begin(const std::filesystem::path& path, mode_t newFileMode = 0666);
     int Fd() const { return Descriptor; }
-    WriteResult Commit();
+    // Appends bytes; false once a write has failed, and Commit then says why.
+    bool Write(std::string_view bytes);
+    [[nodiscard]] WriteResult Commit();
     void Abandon();
 
 private:
     std::filesystem::path Target, Temporary;
     int Descriptor = -1;
+    int WriteError = 0; // the first failed Write's errno
     bool Existed = false;
     struct stat Old {};
 };
@@ -91,5 +96,17 @@ void FailWritesPastTheSizeLimit();
 // for any other kind) when it cannot be read or is not a regular file. A
 // FIFO is never waited on.
 bool ReadRegularFile(const std::filesystem::path& path, std::string& content);
+
+// Several files replaced as ReplaceFileAtomically replaces one, their
+// bytes put on disk together: every file is written, the disk is asked to
+// take them all, and only then is each synced and renamed over its
+// target. A file system then commits its journal about once for the lot
+// instead of once a file. Each entry's Result says how it ended.
+struct BatchFile {
+    std::filesystem::path Path;
+    std::string_view Bytes;
+    WriteResult Result;
+};
+void ReplaceFilesAtomically(std::vector<BatchFile>& files);
 
 } // namespace porchlit

@@ -22,7 +22,11 @@ namespace porchlit {
 struct KnownFont {
     int PixelSize = 0;
     FontMetrics Metrics;
-    std::unordered_map<std::string, int> Widths;
+    // Widths of runs measured lately, in two generations: a run asked for
+    // again (a label on every flyer) moves on to the newer one, a run seen
+    // once (one listing's address) goes when its generation is dropped. A
+    // batch of any length so holds at most two generations a font.
+    std::unordered_map<std::string, int> Widths, OlderWidths;
 };
 
 namespace {
@@ -46,7 +50,7 @@ QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, b
 }
 
 constexpr std::size_t MaxKnownFonts = 256;
-constexpr std::size_t MaxRunsPerFont = 8192;
+constexpr std::size_t MaxRunsPerFont = 1024; // a generation
 
 std::shared_ptr<KnownFont> KnownFontFor(const FontRequest& request) {
     thread_local std::unordered_map<std::string, std::shared_ptr<KnownFont>> fonts;
@@ -178,13 +182,19 @@ FontMetrics QtSurface::Metrics() const {
 
 int QtSurface::MeasureText(std::string_view run) const {
     std::unordered_map<std::string, int>& widths = Known->Widths;
-    auto known = widths.find(std::string(run));
-    if (known != widths.end())
+    std::string key(run);
+    if (auto known = widths.find(key); known != widths.end())
         return known->second;
-    int width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
-    if (widths.size() >= MaxRunsPerFont)
+    int width;
+    if (auto older = Known->OlderWidths.find(key); older != Known->OlderWidths.end())
+        width = older->second;
+    else
+        width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
+    if (widths.size() >= MaxRunsPerFont) {
+        Known->OlderWidths = std::move(widths);
         widths.clear();
-    widths.emplace(run, width);
+    }
+    widths.emplace(std::move(key), width);
     return width;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/client.h"
 #include "shell/frame.h"
 #include "shell/help_viewer.h"
+#include "shell/pl_window.h"
 #include "shell/printer_check.h"
 
 namespace porchlit {
@@ -96,7 +97,7 @@ void App::InitInstance(int showCommand) {
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (WatchAfterPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == Main.get()) {
+        static_cast<QWidget*>(watched)->window() == Main.get() && ShowsWhatStartsWith(static_cast<QWidget*>(watched))) {
         WatchAfterPaint = false;
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &App::StartPrinterWatch);
@@ -104,11 +105,24 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool App::ShowsWhatStartsWith(const QWidget* painted) const {
+    // With a document at the start, the paint that counts is its view's.
+    return !MdiClient || MdiClient->Children().isEmpty() ||
+           (painted->parent() && qobject_cast<const PLWindow*>(painted->parent()));
+}
+
 void App::StartPrinterWatch() {
-    if (PrinterWatcher || !MdiClient)
-        return;
-    PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
-    connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+    // One more turn, so that what the paint itself queued (the flush, a
+    // first-paint probe) goes first: printer support is loaded here, never
+    // on the way to the first paint.
+    QTimer::singleShot(0, this, [this] {
+        if (PrinterWatcher || !MdiClient)
+            return;
+        PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
+        connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+        PrinterMayLoad = true;
+        emit MdiClient->CommandsChanged();
+    });
 }
 
 int App::Run() {

@@ -58,6 +58,10 @@ public:
     std::unique_ptr<QPrinter> Printer;
     // Print Setup's paper, for every print of the run.
     PrintSetupChoice PrintChoice;
+    // Printer support (Qt's plugin, the printer system) is loaded once the
+    // window has painted, or when a menu opens first: never on the way to
+    // the first paint.
+    bool PrinterMayLoad = false;
     // Replaces Printer when the system's default printer changes.
     std::unique_ptr<PrinterWatch> PrinterWatcher;
 
@@ -104,6 +108,7 @@ protected:
 
 private:
     void StartPrinterWatch();
+    bool ShowsWhatStartsWith(const QWidget* painted) const;
 
     std::filesystem::path Settings;
     std::string StoredFolder; // LastFolder as the settings file has it

@@ -375,7 +375,7 @@ CommandState Client::CmViewEnable(int command) const {
 }
 
 CommandState Client::CmPrintEnable() const {
-    return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer), std::nullopt};
+    return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer, Application.PrinterMayLoad), std::nullopt};
 }
 
 CommandState Client::CmChildrenEnable() const {

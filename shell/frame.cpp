@@ -128,6 +128,7 @@ QMenu* Frame::MakePopup(const MenuPopup& popup) {
     // when the menu closes.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         ShowHint(menu->menuAction()->statusTip());
+        Application.PrinterMayLoad = true; // what the menu shows is true from the first time
         UpdateCommands();
         if (menu->actions().contains(Action(CM_CLOSECHILDREN)))
             RefreshWindowList(menu);

@@ -281,9 +281,13 @@ PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, co
     return Print(prompts, p, viewWidget, printout, true, choice ? choice->Paper : std::nullopt);
 }
 
-bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer, bool mayLoad) {
     if (!haveDocument)
         return false;
+    // Until printer support is loaded, a document can be printed: without
+    // a system printer the job goes to a PDF file.
+    if (!printer && !mayLoad)
+        return true;
     return PrinterUsable(EnsurePrinter(printer));
 }
 

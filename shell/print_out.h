@@ -100,8 +100,10 @@ PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, co
                         const std::string& documentPath, const ViewSource& view, QWidget* viewWidget,
                         const PrintSetupChoice* choice = nullptr);
 // Enabled with a document window and a usable printer; makes the printer
-// object when there is a document and none exists yet.
-bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer);
+// object when there is a document and none exists yet, if mayLoad (loading
+// printer support is left until the window has painted). Without it, and
+// with no printer made yet, a document is enough.
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer, bool mayLoad = true);
 
 // True while a print command holds the printer object (its dialogs and
 // job run an event loop); the printer must not be replaced meanwhile.

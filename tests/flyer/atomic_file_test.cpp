@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -165,7 +167,7 @@ TEST(AtomicFile, AStreamedReplacementIsAllOrNothing) {
     ASSERT_TRUE(kept.Begin(path));
     ASSERT_EQ(::write(kept.Fd(), "new ", 4), 4);
     EXPECT_EQ(ReadFile(path), "old bytes");
-    ASSERT_EQ(::write(kept.Fd(), "bytes", 5), 5);
+    ASSERT_TRUE(kept.Write("bytes"));
     ASSERT_TRUE(kept.Commit());
     EXPECT_EQ(ReadFile(path), "new bytes");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
@@ -189,6 +191,43 @@ TEST(AtomicFile, ReasonsOfOurs) {
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Errno, 0);
     EXPECT_EQ(result.Message(), NoFileNameReason);
+}
+
+// A lot of files replaced together: each ends as it would alone, a refusal
+// or failure of one leaves the others written, and no temporary is left.
+TEST(AtomicFile, ALotOfFilesEachEndsAsItWouldAlone) {
+    TempDir dir;
+    WriteFile(dir / "old.pdf", "old bytes");
+    ASSERT_EQ(::chmod((dir / "old.pdf").c_str(), 0640), 0);
+    std::filesystem::create_directory(dir / "folder.pdf");
+    const std::string large(100000, 'z');
+    std::vector<BatchFile> files = {
+        {dir / "new.pdf", "new", WriteResult::Success()},
+        {dir / "old.pdf", "replaced", WriteResult::Success()},
+        {dir / "folder.pdf", "x", WriteResult::Success()},        // not a regular file
+        {dir / "missing" / "a.pdf", "x", WriteResult::Success()}, // no such folder
+        {dir / "last.pdf", large, WriteResult::Success()},
+    };
+    ReplaceFilesAtomically(files);
+    EXPECT_TRUE(files[0].Result);
+    EXPECT_EQ(ReadFile(dir / "new.pdf"), "new");
+    EXPECT_TRUE(files[1].Result);
+    EXPECT_EQ(ReadFile(dir / "old.pdf"), "replaced");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "old.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the old file's mode is kept";
+    EXPECT_FALSE(files[2].Result);
+    EXPECT_EQ(files[2].Result.Message(), NotRegularFileReason);
+    EXPECT_FALSE(files[3].Result);
+    EXPECT_EQ(files[3].Result.Errno, ENOENT);
+    EXPECT_TRUE(files[4].Result);
+    EXPECT_TRUE(ReadFile(dir / "last.pdf") == large);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.pdf", "last.pdf", "new.pdf", "old.pdf"}));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ deb=$work/pkg/porchlit_${version}-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { ls "$work/pkg"; echo "FAIL: no $deb"; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-liberation2 libqt6gui6 libqpdf; do
+for d in fonts-liberation2 libqt6gui6 libcsv3; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 

@@ -1,10 +1,12 @@
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "analysis/draw_flyer.h"
@@ -244,6 +246,24 @@ TEST(QtSurface, AbsurdPointSizesDrawWithoutTrouble) {
         EXPECT_GT(sections[SlotTitle].Bottom, 2880) << size;
         QImage image = RenderImage(record, {"Pat", "Lender"}, 30);
         EXPECT_FALSE(image.isNull()) << size;
+    }
+}
+
+// Widths are kept for runs measured lately; a run asked for again after
+// thousands of others (a label on every flyer of a long batch) measures
+// what Qt measures, from whichever generation it is found in.
+TEST(QtSurface, AWidthIsTheSameFromAnyGenerationOfTheCache) {
+    FontRequest request;
+    request.FaceName = "Times New Roman";
+    request.Height = -260;
+    QtSurface surface(nullptr);
+    surface.SelectFont(request);
+    const int truth = static_cast<int>(std::lround(QFontMetricsF(PageFont(request)).horizontalAdvance("Sales Price:")));
+    EXPECT_EQ(surface.MeasureText("Sales Price:"), truth);
+    for (const int others : {1000, 1500, 5000}) {
+        for (int i = 0; i < others; ++i)
+            surface.MeasureText(std::to_string(i) + " Main Street");
+        EXPECT_EQ(surface.MeasureText("Sales Price:"), truth) << "after " << others << " other runs";
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,6 +16,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +126,7 @@ TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
     EXPECT_TRUE(Info(Pdf(), "Page size").startsWith("612 x 792 pts")) << Info(Pdf(), "Page size").toStdString();
     // Titled like every PDF of ours: the location, and our name as its maker.
     EXPECT_EQ(Info(Pdf(), "Title"), "123 Main Street, Ourtown");
-    EXPECT_EQ(Info(Pdf(), "Creator"), "Porchlit 3.10");
+    EXPECT_EQ(Info(Pdf(), "Creator"), "Porchlit " PORCHLIT_VERSION);
 
     // The title's line starts 2 inches below the paper's top edge, centred.
     std::optional<QRectF> first = WordBox(Pdf(), "Comparative");
@@ -406,6 +409,50 @@ TEST_F(PrintFromWindow, TheDefaultPrinterIsNotReplacedUnderTheOpenDialog) {
     // Once the command is over, the change is taken up.
     EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
     EXPECT_EQ(Application().Printer->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// Printer support is loaded once the window has painted, never on the way
+// to that paint; a menu opened before then still tells the truth the first
+// time.
+TEST_F(PrintFromWindow, PrinterSupportWaitsForThePaintOrAMenu) {
+    const std::string document = WriteFile("a.plt", RecordSize).string();
+    Program.reset();
+    char program[] = "porchlit";
+    std::string argument = document;
+    char* argv[] = {program, argument.data(), nullptr};
+    AppOptions options;
+    options.SettingsFile = Settings();
+    options.Ui = &Ui;
+    Program = std::make_unique<App>(2, argv, options);
+    Program->InitMainWindow();
+    Program->InitInstance(); // the document is open, nothing painted yet
+    ASSERT_EQ(MdiClient().Children().size(), 1);
+    EXPECT_EQ(Application().Printer, nullptr) << "loaded before the first paint";
+    EXPECT_TRUE(MainFrame().Action(CM_FILEPRINT)->isEnabled());
+
+    // The File menu opens before the paint: Print asks the printer first.
+    QMenu* file = nullptr;
+    for (QAction* popup : MainFrame().menuBar()->actions())
+        if (popup->menu() && popup->menu()->actions().contains(MainFrame().Action(CM_FILEPRINT)))
+            file = popup->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    ASSERT_NE(Application().Printer, nullptr);
+    EXPECT_EQ(MainFrame().Action(CM_FILEPRINT)->isEnabled(), PrinterUsable(*Application().Printer));
+    emit file->aboutToHide();
+
+    // Without a menu, the paint is what lets it load.
+    Program.reset();
+    Program = std::make_unique<App>(2, argv, options);
+    Program->InitMainWindow();
+    Program->InitInstance();
+    EXPECT_EQ(Application().Printer, nullptr);
+    for (int i = 0; i < 50 && !Application().Printer; ++i) {
+        Settle();
+        QThread::msleep(10);
+    }
+    ASSERT_NE(Application().Printer, nullptr) << "not loaded after the paint";
+    EXPECT_EQ(MainFrame().Action(CM_FILEPRINT)->isEnabled(), PrinterUsable(*Application().Printer));
 }
 
 } // namespace
