@@ -243,10 +243,13 @@ void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWid
 
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
                         const std::string& documentPath, const ViewSource& view, QWidget* viewWidget) {
-    CommandScope scope;
-    QPrinter& p = EnsurePrinter(printer);
     APXPrintOut printout(caption, view, ProposedPdfFile(documentPath, caption));
-    return Print(prompts, p, viewWidget, printout, true);
+    return CmPrint(prompts, printer, viewWidget, printout);
+}
+
+PrintResult CmPrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* parent, APXPrintOut& printout) {
+    CommandScope scope;
+    return Print(prompts, EnsurePrinter(printer), parent, printout, true);
 }
 
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
