@@ -24,6 +24,9 @@ public:
 
     FlyerRecord Record{};
     DocumentState State;
+    // What Save As proposes while the document is untitled, in the file
+    // system's bytes; empty: nothing.
+    std::string ProposedFileName;
 
     PLWindow* View() const { return ViewWindow; }
 

@@ -76,7 +76,7 @@ Prompts& Client::Ui() const {
 // ---- dispatch ------------------------------------------------------------------
 
 bool Client::Handles(int command) {
-    return (command >= CM_FILENEW && command <= CM_FILEPRINT) ||
+    return (command >= CM_FILENEW && command <= CM_FILEPRINT) || command == CM_FILEOPENSHEET ||
            (command >= CM_EDITPROPERTY && command <= CM_EDITSPECIALAD) || command == CM_FILEOWNER ||
            IsIncludeCommand(command) || IsFontCommand(command) || IsViewCommand(command) ||
            (command >= CM_CASCADECHILDREN && command <= CM_CLOSECHILDREN);
@@ -89,6 +89,9 @@ void Client::Command(int command) {
         break;
     case CM_FILEOPEN:
         CmFileOpen();
+        break;
+    case CM_FILEOPENSHEET:
+        CmFileOpenSheet();
         break;
     case CM_FILECLOSE:
         CmFileClose();
@@ -149,7 +152,7 @@ void Client::Command(int command) {
 }
 
 CommandState Client::Enable(int command) const {
-    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOWNER)
+    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOPENSHEET || command == CM_FILEOWNER)
         return {true, std::nullopt};
     if (command == CM_FILEPRINTSETUP || command == CM_FILEPRINT)
         return CmPrintEnable();
@@ -268,7 +271,7 @@ void Client::CmFileSaveAs() {
         return;
     OpenSaveData& data = Application.FileData;
     if (child->State.Untitled)
-        data.FileName.clear();
+        data.FileName = child->ProposedFileName;
     if (!RunFileDialog(Application.Ui(), FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
