@@ -1,7 +1,9 @@
-#include "cli/render_command.h"
+#include "cli/render_args.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <functional>
 
 #include "flyer/settings.h"
 #include "render/ansi_text.h"
@@ -35,6 +37,168 @@ bool OwnerText(const QString& value, std::size_t maxLength, const QString& optio
     return true;
 }
 
+// The options of porchlit-render, declared once and read after parsing.
+struct RenderParser {
+    QCommandLineParser Parser;
+    QCommandLineOption Ini{QStringLiteral("ini"), QStringLiteral("Settings file to start from."),
+                           QStringLiteral("FILE")};
+    QCommandLineOption Dump{QStringLiteral("dump"), QStringLiteral("Add the record, every field by its name.")};
+    QCommandLineOption Analysis{QStringLiteral("analysis"), QStringLiteral("Add the loan comparison.")};
+    QCommandLineOption Sections{QStringLiteral("sections"),
+                                QStringLiteral("Add the ten section rectangles (page units, real fonts).")};
+    QCommandLineOption Save{QStringLiteral("save"), QStringLiteral("Write the record as a document."),
+                            QStringLiteral("OUT.plt")};
+    QCommandLineOption SaveIni{QStringLiteral("save-ini"), QStringLiteral("Store the record as the defaults in FILE."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption OwnerName{QStringLiteral("owner-name"),
+                                 QStringLiteral("Name in the banker line (default: [Owner] Name)."),
+                                 QStringLiteral("TEXT")};
+    QCommandLineOption OwnerCompany{QStringLiteral("owner-company"),
+                                    QStringLiteral("Company in the banker line (default: [Owner] Company)."),
+                                    QStringLiteral("TEXT")};
+    QCommandLineOption Output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Render the one flyer to a PDF or PNG file (by its extension)."),
+                              QStringLiteral("OUT.pdf|OUT.png")};
+    QCommandLineOption Dpi{QStringLiteral("dpi"),
+                           QStringLiteral("Resolution of PNG output, %1 to %2 (default 150).").arg(MinDpi).arg(MaxDpi),
+                           QStringLiteral("N"), QStringLiteral("150")};
+    QCommandLineOption OutputDir{QStringLiteral("output-dir"),
+                                 QStringLiteral("Render every DOCUMENT to DIR/NAME.pdf (or .png)."),
+                                 QStringLiteral("DIR")};
+    QCommandLineOption Format{QStringLiteral("format"), QStringLiteral("File type for --output-dir (default pdf)."),
+                              QStringLiteral("pdf|png")};
+    QCommandLineOption Data{QStringLiteral("data"),
+                            QStringLiteral("Make one flyer of every row of a listing sheet (CSV, header row of field "
+                                           "names and Name), over the settings and the one DOCUMENT if given."),
+                            QStringLiteral("SHEET.csv")};
+    QCommandLineOption Combine{QStringLiteral("combine"),
+                               QStringLiteral("Render every flyer of the run as one page of one PDF file."),
+                               QStringLiteral("OUT.pdf")};
+
+    RenderParser() {
+        Parser.setApplicationDescription(
+            QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
+                           "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
+                           "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
+                           "--analysis or --sections asks for it, or when no file is written."));
+        Parser.addHelpOption();
+        Parser.addOptions({Ini, Dump, Analysis, Sections, Save, SaveIni, OwnerName, OwnerCompany, Output, Dpi,
+                           OutputDir, Format, Data, Combine});
+        Parser.addPositionalArgument(QStringLiteral("DOCUMENT.plt"), QStringLiteral("Flyer documents to read."),
+                                     QStringLiteral("[DOCUMENT.plt ...]"));
+    }
+
+    QString HelpText() const {
+        // With no application object yet, Qt names the program "<executable_name>".
+        return Parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("porchlit-render"));
+    }
+};
+
+using Problem = std::optional<QString>;
+
+// The values as given, before any check.
+void TakeValues(const RenderParser& p, RenderOptions& options) {
+    const QCommandLineParser& parser = p.Parser;
+    options.IniPath = parser.value(p.Ini);
+    options.Dump = parser.isSet(p.Dump);
+    options.Analysis = parser.isSet(p.Analysis);
+    options.Sections = parser.isSet(p.Sections);
+    options.SavePath = parser.value(p.Save);
+    options.SaveIniPath = parser.value(p.SaveIni);
+    options.OutputPath = parser.value(p.Output);
+    options.OutputDir = parser.value(p.OutputDir);
+    options.DataPath = parser.value(p.Data);
+    options.CombinePath = parser.value(p.Combine);
+    options.Documents = parser.positionalArguments();
+}
+
+Problem CheckFileNamesGiven(const RenderParser& p) {
+    for (const QCommandLineOption* o : {&p.Ini, &p.Save, &p.SaveIni, &p.Output, &p.OutputDir, &p.Data, &p.Combine})
+        if (p.Parser.isSet(*o) && p.Parser.value(*o).isEmpty())
+            return QStringLiteral("--%1 needs a file name").arg(o->names().constLast());
+    return std::nullopt;
+}
+
+Problem TakeOwner(const RenderParser& p, RenderOptions& options) {
+    QString error;
+    if (p.Parser.isSet(p.OwnerName) &&
+        !OwnerText(p.Parser.value(p.OwnerName), OwnerNameMax, QStringLiteral("--owner-name"), options.OwnerName, error))
+        return error;
+    if (p.Parser.isSet(p.OwnerCompany) && !OwnerText(p.Parser.value(p.OwnerCompany), OwnerCompanyMax,
+                                                     QStringLiteral("--owner-company"), options.OwnerCompany, error))
+        return error;
+    return std::nullopt;
+}
+
+Problem TakeDpi(const RenderParser& p, RenderOptions& options) {
+    bool dpiOk = false;
+    options.Dpi = p.Parser.value(p.Dpi).toInt(&dpiOk);
+    if (!dpiOk || options.Dpi < MinDpi || options.Dpi > MaxDpi)
+        return QStringLiteral("--dpi must be a whole number from %1 to %2").arg(MinDpi).arg(MaxDpi);
+    return std::nullopt;
+}
+
+// A sheet makes many flyers over at most one base document.
+Problem CheckListing(const RenderOptions& options) {
+    if (options.DataPath.isEmpty())
+        return std::nullopt;
+    if (options.Documents.size() > 1)
+        return QStringLiteral("--data takes at most one DOCUMENT, the base of every row");
+    if (!options.OutputPath.isEmpty())
+        return QStringLiteral("-o renders one flyer; use --output-dir or --combine with --data");
+    if (!options.SavePath.isEmpty() || !options.SaveIniPath.isEmpty())
+        return QStringLiteral("--save and --save-ini store one flyer; they do not go with --data");
+    return std::nullopt;
+}
+
+Problem CheckCombine(const RenderOptions& options) {
+    if (options.CombinePath.isEmpty())
+        return std::nullopt;
+    if (!options.OutputPath.isEmpty() || !options.OutputDir.isEmpty())
+        return QStringLiteral("--combine excludes -o and --output-dir");
+    if (options.DataPath.isEmpty() && options.Documents.isEmpty())
+        return QStringLiteral("--combine needs --data or at least one DOCUMENT");
+    return std::nullopt;
+}
+
+Problem TakeOutputFormat(RenderOptions& options) {
+    if (options.OutputPath.isEmpty())
+        return std::nullopt;
+    std::optional<PageFormat> f = FormatOfName(QFileInfo(options.OutputPath).suffix());
+    if (!f)
+        return QStringLiteral("-o: the file name must end in .pdf or .png");
+    options.OutputPathFormat = *f;
+    if (!options.OutputDir.isEmpty())
+        return QStringLiteral("-o and --output-dir exclude each other");
+    if (options.Documents.size() > 1)
+        return QStringLiteral("-o renders one flyer; use --output-dir for several");
+    return std::nullopt;
+}
+
+Problem TakeDirFormat(const RenderParser& p, RenderOptions& options) {
+    if (!p.Parser.isSet(p.Format))
+        return std::nullopt;
+    if (options.OutputDir.isEmpty())
+        return QStringLiteral("--format goes with --output-dir");
+    std::optional<PageFormat> f = FormatOfName(p.Parser.value(p.Format));
+    if (!f)
+        return QStringLiteral("--format must be pdf or png");
+    options.DirFormat = *f;
+    return std::nullopt;
+}
+
+// How many documents each output can take.
+Problem CheckDocumentCount(const RenderOptions& options) {
+    qsizetype documents = options.Documents.size();
+    if (!options.OutputDir.isEmpty() && documents == 0 && options.DataPath.isEmpty())
+        return QStringLiteral("--output-dir needs at least one DOCUMENT");
+    if (!options.SavePath.isEmpty() && documents > 1)
+        return QStringLiteral("--save writes one flyer; give at most one DOCUMENT");
+    if (!options.SaveIniPath.isEmpty() && documents > 1)
+        return QStringLiteral("--save-ini stores one flyer; give at most one DOCUMENT");
+    return std::nullopt;
+}
+
 } // namespace
 
 bool RenderOptions::WritesJson() const {
@@ -44,137 +208,33 @@ bool RenderOptions::WritesJson() const {
 }
 
 ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
-                       "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
-                       "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
-                       "--analysis or --sections asks for it, or when no file is written."));
-    parser.addHelpOption();
-    QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to start from."),
-                           QStringLiteral("FILE"));
-    QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Add the record, every field by its name."));
-    QCommandLineOption analysis(QStringLiteral("analysis"), QStringLiteral("Add the loan comparison."));
-    QCommandLineOption sections(QStringLiteral("sections"),
-                                QStringLiteral("Add the ten section rectangles (page units, real fonts)."));
-    QCommandLineOption save(QStringLiteral("save"), QStringLiteral("Write the record as a document."),
-                            QStringLiteral("OUT.plt"));
-    QCommandLineOption saveIni(QStringLiteral("save-ini"), QStringLiteral("Store the record as the defaults in FILE."),
-                               QStringLiteral("FILE"));
-    QCommandLineOption ownerName(QStringLiteral("owner-name"),
-                                 QStringLiteral("Name in the banker line (default: [Owner] Name)."),
-                                 QStringLiteral("TEXT"));
-    QCommandLineOption ownerCompany(QStringLiteral("owner-company"),
-                                    QStringLiteral("Company in the banker line (default: [Owner] Company)."),
-                                    QStringLiteral("TEXT"));
-    QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                              QStringLiteral("Render the one flyer to a PDF or PNG file (by its extension)."),
-                              QStringLiteral("OUT.pdf|OUT.png"));
-    QCommandLineOption dpi(QStringLiteral("dpi"),
-                           QStringLiteral("Resolution of PNG output, %1 to %2 (default 150).").arg(MinDpi).arg(MaxDpi),
-                           QStringLiteral("N"), QStringLiteral("150"));
-    QCommandLineOption outputDir(QStringLiteral("output-dir"),
-                                 QStringLiteral("Render every DOCUMENT to DIR/NAME.pdf (or .png)."),
-                                 QStringLiteral("DIR"));
-    QCommandLineOption format(QStringLiteral("format"), QStringLiteral("File type for --output-dir (default pdf)."),
-                              QStringLiteral("pdf|png"));
-    QCommandLineOption data(QStringLiteral("data"),
-                            QStringLiteral("Make one flyer of every row of a listing sheet (CSV, header row of field "
-                                           "names and Name), over the settings and the one DOCUMENT if given."),
-                            QStringLiteral("SHEET.csv"));
-    QCommandLineOption combine(QStringLiteral("combine"),
-                               QStringLiteral("Render every flyer of the run as one page of one PDF file."),
-                               QStringLiteral("OUT.pdf"));
-    parser.addOptions({ini, dump, analysis, sections, save, saveIni, ownerName, ownerCompany, output, dpi, outputDir,
-                       format, data, combine});
-    parser.addPositionalArgument(QStringLiteral("DOCUMENT.plt"), QStringLiteral("Flyer documents to read."),
-                                 QStringLiteral("[DOCUMENT.plt ...]"));
-
+    RenderParser p;
     ParseResult result;
-    // With no application object yet, Qt names the program "<executable_name>".
-    result.HelpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("porchlit-render"));
-    auto fail = [&](const QString& error) {
+    result.HelpText = p.HelpText();
+    if (!p.Parser.parse(args)) {
         result.Status = ParseStatus::UsageError;
-        result.Error = error;
+        result.Error = p.Parser.errorText();
         return result;
-    };
-
-    if (!parser.parse(args))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    }
+    if (p.Parser.isSet(QStringLiteral("help"))) {
         result.Status = ParseStatus::Help;
         return result;
     }
-
-    options.IniPath = parser.value(ini);
-    options.Dump = parser.isSet(dump);
-    options.Analysis = parser.isSet(analysis);
-    options.Sections = parser.isSet(sections);
-    options.SavePath = parser.value(save);
-    options.SaveIniPath = parser.value(saveIni);
-    options.OutputPath = parser.value(output);
-    options.OutputDir = parser.value(outputDir);
-    options.DataPath = parser.value(data);
-    options.CombinePath = parser.value(combine);
-    options.Documents = parser.positionalArguments();
-
-    for (const QCommandLineOption* o : {&ini, &save, &saveIni, &output, &outputDir, &data, &combine})
-        if (parser.isSet(*o) && parser.value(*o).isEmpty())
-            return fail(QStringLiteral("--%1 needs a file name").arg(o->names().constLast()));
-
-    QString error;
-    if (parser.isSet(ownerName) &&
-        !OwnerText(parser.value(ownerName), OwnerNameMax, QStringLiteral("--owner-name"), options.OwnerName, error))
-        return fail(error);
-    if (parser.isSet(ownerCompany) && !OwnerText(parser.value(ownerCompany), OwnerCompanyMax,
-                                                 QStringLiteral("--owner-company"), options.OwnerCompany, error))
-        return fail(error);
-
-    bool dpiOk = false;
-    options.Dpi = parser.value(dpi).toInt(&dpiOk);
-    if (!dpiOk || options.Dpi < MinDpi || options.Dpi > MaxDpi)
-        return fail(QStringLiteral("--dpi must be a whole number from %1 to %2").arg(MinDpi).arg(MaxDpi));
-
-    qsizetype documents = options.Documents.size();
-    bool listing = !options.DataPath.isEmpty();
-    if (listing) {
-        if (documents > 1)
-            return fail(QStringLiteral("--data takes at most one DOCUMENT, the base of every row"));
-        if (!options.OutputPath.isEmpty())
-            return fail(QStringLiteral("-o renders one flyer; use --output-dir or --combine with --data"));
-        if (!options.SavePath.isEmpty() || !options.SaveIniPath.isEmpty())
-            return fail(QStringLiteral("--save and --save-ini store one flyer; they do not go with --data"));
+    TakeValues(p, options);
+    // Each step may rely on the ones before it; the first problem is told.
+    const std::function<Problem()> steps[] = {
+        [&] { return CheckFileNamesGiven(p); },    [&] { return TakeOwner(p, options); },
+        [&] { return TakeDpi(p, options); },       [&] { return CheckListing(options); },
+        [&] { return CheckCombine(options); },     [&] { return TakeOutputFormat(options); },
+        [&] { return TakeDirFormat(p, options); }, [&] { return CheckDocumentCount(options); },
+    };
+    for (const std::function<Problem()>& step : steps) {
+        if (Problem problem = step()) {
+            result.Status = ParseStatus::UsageError;
+            result.Error = *problem;
+            return result;
+        }
     }
-    if (!options.CombinePath.isEmpty()) {
-        if (!options.OutputPath.isEmpty() || !options.OutputDir.isEmpty())
-            return fail(QStringLiteral("--combine excludes -o and --output-dir"));
-        if (!listing && documents == 0)
-            return fail(QStringLiteral("--combine needs --data or at least one DOCUMENT"));
-    }
-    if (!options.OutputPath.isEmpty()) {
-        std::optional<PageFormat> f = FormatOfName(QFileInfo(options.OutputPath).suffix());
-        if (!f)
-            return fail(QStringLiteral("-o: the file name must end in .pdf or .png"));
-        options.OutputPathFormat = *f;
-        if (!options.OutputDir.isEmpty())
-            return fail(QStringLiteral("-o and --output-dir exclude each other"));
-        if (documents > 1)
-            return fail(QStringLiteral("-o renders one flyer; use --output-dir for several"));
-    }
-    if (parser.isSet(format)) {
-        if (options.OutputDir.isEmpty())
-            return fail(QStringLiteral("--format goes with --output-dir"));
-        std::optional<PageFormat> f = FormatOfName(parser.value(format));
-        if (!f)
-            return fail(QStringLiteral("--format must be pdf or png"));
-        options.DirFormat = *f;
-    }
-    if (!options.OutputDir.isEmpty() && documents == 0 && !listing)
-        return fail(QStringLiteral("--output-dir needs at least one DOCUMENT"));
-    if (!options.SavePath.isEmpty() && documents > 1)
-        return fail(QStringLiteral("--save writes one flyer; give at most one DOCUMENT"));
-    if (!options.SaveIniPath.isEmpty() && documents > 1)
-        return fail(QStringLiteral("--save-ini stores one flyer; give at most one DOCUMENT"));
     return result;
 }
 

@@ -57,6 +57,8 @@ int RunRender(const RenderOptions& options) {
             break;
         case ListingStatus::BadHeader:
             return 2;
+        case ListingStatus::NoListings:
+            return 1;
         }
     } else if (options.Documents.isEmpty()) {
         flyers.push_back({QJsonValue(), QString(), settings, DocumentState()});

@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-#include "cli/listing_rows.h"
 #include "flyer/document.h"
+#include "sheet/sheet_numbers.h"
+#include "sheet/sheet_reader.h"
 
 namespace porchlit {
 
@@ -36,25 +37,34 @@ bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& f
 }
 
 ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, std::vector<RunFlyer>& flyers) {
-    QFile file(sheetPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::unique_ptr<SheetSource> source =
+        OpenSheetFile(sheetPath == QLatin1String("-") ? std::filesystem::path("-") : ToPath(sheetPath));
+    if (!source) {
         Complain(sheetPath, CannotOpenText);
         return ListingStatus::BadRows;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Complain(sheetPath, CannotOpenText);
-        return ListingStatus::BadRows;
-    }
-    Listing listing = ReadListing(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), base);
-    if (listing.HeaderError) {
-        Complain(QStringLiteral("porchlit-render: ") + sheetPath, *listing.HeaderError);
+    SheetOptions options;
+    options.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    SheetReader reader(*source, base, options);
+    switch (reader.Start()) {
+    case HeaderStatus::Ok:
+        break;
+    case HeaderStatus::Unusable:
+        Complain(QStringLiteral("porchlit-render: ") + sheetPath, reader.HeaderError());
         return ListingStatus::BadHeader;
+    case HeaderStatus::CannotRead:
+        Complain(sheetPath, reader.HeaderError());
+        return ListingStatus::BadRows;
     }
+    for (const std::string& note : reader.Header().Notes)
+        Complain(sheetPath, note);
 
     ListingStatus status = ListingStatus::Ok;
-    QString sheetName = QFileInfo(sheetPath).completeBaseName();
-    for (ListingRow& row : listing.Rows) {
+    // Standard input has no file name to name the flyers after.
+    const std::string sheetStem =
+        sheetPath == QLatin1String("-") ? std::string("sheet") : QFileInfo(sheetPath).completeBaseName().toStdString();
+    ListingRow row;
+    while (reader.Next(row)) {
         QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
         if (!row.Flyer) {
             Complain(where, row.Reason);
@@ -63,9 +73,12 @@ ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, s
         }
         RunFlyer& flyer = flyers.emplace_back();
         flyer.Label = where;
-        flyer.OutName = row.Flyer->Name.empty() ? sheetName + QLatin1Char('-') + QString::number(row.Number)
-                                                : QString::fromStdString(row.Flyer->Name);
+        flyer.OutName = QString::fromStdString(RowFileName(sheetStem, row));
         flyer.Record = row.Flyer->Record;
+    }
+    if (reader.RowsGiven() == 0) {
+        Complain(sheetPath, "no listings");
+        return ListingStatus::NoListings;
     }
     return status;
 }

@@ -29,13 +29,15 @@ void Complain(const QString& where, std::string_view text);
 
 enum class ListingStatus {
     Ok,
-    BadRows,   // some rows, or the sheet itself, could not be used: the others are there
-    BadHeader, // a usage error: no flyer at all
+    BadRows,    // some rows, or the sheet itself, could not be used: the others are there
+    BadHeader,  // a usage error: no flyer at all
+    NoListings, // the sheet has a header and no row: nothing is written
 };
 
-// Appends a flyer for every good row of a listing sheet, each starting from
-// base. Bad rows are reported as SHEET:ROW: reason; a header that cannot be
-// used as "porchlit-render: SHEET: reason".
+// Appends a flyer for every good row of a listing sheet ("-": standard
+// input), each starting from base. The sheet's notes are told as SHEET:
+// note, bad rows as SHEET:ROW: reason, a header that cannot be used as
+// "porchlit-render: SHEET: reason".
 [[nodiscard]] ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
                                           std::vector<RunFlyer>& flyers);
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/render_command.h"
+#include "cli/render_args.h"
 #include "flyer/settings.h"
 #include "fuzz_support.h"
 

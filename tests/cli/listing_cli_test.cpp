@@ -62,7 +62,7 @@ TEST_F(ListingCli, RowsGiveTheFlyersOfTheSameRecordsAsDocuments) {
                            "ash,,95000,,,,\r\n");
     FlyerRecord elm = Base(), oak = Base(), ash = Base();
     SetText(elm.Location, "12 Elm St, Ourtown");
-    SetText(elm.Price, "$250,000");
+    SetText(elm.Price, "250000"); // the $ and the grouping go
     SetText(elm.TaxRate, "1.1");
     SetText(elm.FixedInterest, "6.5");
     elm.IncludeFHA = 0;
@@ -178,11 +178,12 @@ TEST_F(ListingCli, ALinkInTheOutputDirectoryIsNotFollowed) {
 }
 
 TEST_F(ListingCli, AHeaderThatCannotBeUsedWritesNothing) {
-    WriteFile("sheet.csv", "Location,Colour\nElm,red\n");
+    WriteFile("sheet.csv", "Locaton,Price\nElm,1\n");
     for (const QStringList& output : {QStringList{"--output-dir", "out"}, QStringList{"--combine", "all.pdf"}}) {
         Result r = Run(QStringList{"--ini", "none.ini", "--data", "sheet.csv"} + output);
         EXPECT_EQ(r.ExitCode, 2);
-        EXPECT_TRUE(r.Err.contains("sheet.csv: unknown column \"Colour\"")) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains("sheet.csv: unknown column \"Locaton\"; did you mean \"Location\"?"))
+            << r.Err.toStdString();
         EXPECT_TRUE(r.Out.isEmpty());
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"sheet.csv"}));
     }

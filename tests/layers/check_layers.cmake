@@ -8,20 +8,24 @@ cmake_minimum_required(VERSION 3.25)
 # that file (the planted tree that shows the check notices each kind).
 
 # Folders and the folders each may include. Lower layers never reach up:
-# flyer < analysis < render, resources < dialogs < shell; cli uses render
-# and below; setup stands apart from the main program both ways.
+# flyer < analysis < render, resources < dialogs < shell; sheet stands on
+# flyer alone, and cli and shell use it; cli uses render and below; setup
+# stands apart from the main program both ways.
 set(uses_flyer flyer)
 set(uses_analysis flyer analysis)
+set(uses_sheet flyer sheet)
 set(uses_render flyer analysis render)
 set(uses_resources flyer analysis resources)
 set(uses_dialogs flyer analysis render resources dialogs)
-set(uses_shell flyer analysis render resources dialogs shell)
-set(uses_cli flyer analysis render cli)
+set(uses_shell flyer analysis render resources dialogs shell sheet)
+set(uses_cli flyer analysis render cli sheet)
 set(uses_setup setup)
-set(layers flyer analysis render resources dialogs shell cli setup)
+set(layers flyer analysis render resources dialogs sheet shell cli setup)
 # The core builds without Qt or any other library: the C++ and C/POSIX
-# headers only.
-set(std_only flyer analysis)
+# headers only, and the one library a core layer links (libcsv for sheet).
+set(std_only flyer analysis sheet)
+set(libraries csv.h)
+set(links_sheet csv.h)
 
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
@@ -53,6 +57,10 @@ foreach(layer IN LISTS layers)
       elseif(layer IN_LIST std_only)
         if(header MATCHES "^Q" OR header MATCHES "^Qt")
           set(why "${layer}/ has no Qt")
+        elseif(header IN_LIST libraries)
+          if(NOT header IN_LIST links_${layer})
+            set(why "${layer}/ does not link ${header}")
+          endif()
         elseif(NOT (header MATCHES "^[a-z_0-9]+$" OR header MATCHES "^(sys/|arpa/|netinet/)?[a-z_0-9]+\\.h$"))
           set(why "${layer}/ uses the standard library only")
         endif()

@@ -1,2 +1,3 @@
 #include "render/flyer_page.h"
+#include "sheet/columns.h"
 #include "dialogs/font_chooser.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/listing_rows.h"
+#include "sheet/sheet_reader.h"
 
 namespace porchlit {
 namespace {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Location\nCaf\xC3\xA9 \xE2\x80\x94 Row\n",
                   "",
                   {{2, "", "Location", "Caf\xE9 \x97 Row"}}},
-        SheetCase{"MoneyKeptAsTyped", "Price\n\"$250,000\"\n", "", {{2, "", "Price", "$250,000"}}},
+        SheetCase{"MoneyStoredPlain", "Price\n\"$250,000\"\n", "", {{2, "", "Price", "250000"}}},
         SheetCase{"FlagsTakeZeroAndOne", "IncludeFHA,IncludeTitle\n0,1\n", "", {{2, "", "IncludeFHA", "0"}}},
         SheetCase{"FlagsWithBlanksAround",
                   "IncludeFHA,IncludeTitle\n 1 ,0\n\t0\t,1\n",
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"CharacterWindows1252CannotHold", "Location\n\xE5\x8C\x97\n", "", {{2, "U+5317"}}},
         // A replacement character typed as such is a character, not broken text.
         SheetCase{"ReplacementCharacterAsTyped", "Location\n\xEF\xBF\xBD\n", "", {{2, "U+FFFD cannot be printed"}}},
-        SheetCase{"NotUtf8", "Location\nCaf\xE9\n", "", {{2, "not UTF-8"}}},
+        SheetCase{"NotUtf8ReadAsWindows1252", "Location\nCaf\xE9\n", "", {{2, "", "Location", "Caf\xE9"}}},
         SheetCase{"NulInAText", std::string("Location,Price\na\0b,1\n", 21), "", {{2, "Location holds a NUL"}}},
         SheetCase{"FlagNotZeroOrOne",
                   "IncludeFHA\nyes\n2\n1\n",
@@ -142,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Name\n../x\na/b\n.\n..\n...\n",
                   "",
                   {{2, "holds a /"}, {3, "holds a /"}, {4, "cannot be"}, {5, "cannot be"}, {6, "", "", "", "..."}}},
-        SheetCase{"NameWithNul", std::string("Name\na\0b\n", 9), "", {{2, "NUL"}}},
-        SheetCase{"NameNotUtf8", "Name\nCaf\xE9\n", "", {{2, "Name is not UTF-8"}}},
+        SheetCase{"NameWithNul", std::string("Name\na\0b\n", 9), "", {{2, "control character"}}},
         // A bad row's name is not taken.
         SheetCase{"NameOfABadRowIsFree",
                   "Name,Price\nelm,1234567890123456\nelm,1\n",
@@ -156,15 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, "", "", "", "oak"},
                    {4, "used by an earlier row"},
                    {5, "used by an earlier row"},
-                   {6, "", "", "", "Elm"}}},
+                   {6, "used by an earlier row"}}},
         SheetCase{"QuoteOutOfPlaceEndsTheSheet",
                   "Price\n1\n2\"x\n3\n",
                   "",
                   {{2, "", "Price", "1"}, {3, "double quote out of place"}}},
         SheetCase{"UnclosedQuote", "Price\n1\n\"2\n3\n", "", {{2, ""}, {3, "no closing quote"}}},
         // Header errors: nothing is read.
-        SheetCase{"UnknownColumn", "Location,Colour\nx,y\n", "unknown column \"Colour\"", {}},
-        SheetCase{"FontsAreNoColumns", "FaceName\nArial\n", "unknown column \"FaceName\"", {}},
+        SheetCase{"FontsAreNoColumns", "FaceName\nArial\n", "no column is a flyer field", {}},
         SheetCase{"ColumnTwice", "Price,price\n1,2\n", "\"price\" is given twice", {}},
         SheetCase{"NameTwice", "Name,name\n1,2\n", "given twice", {}},
         SheetCase{"ColumnWithoutName", "Price,\n1,2\n", "column 2 has no name", {}},

@@ -1,0 +1,2 @@
+#include "setup/drive_table.h"
+#include "sheet/columns.h"

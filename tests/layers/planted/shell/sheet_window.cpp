@@ -1,0 +1,2 @@
+#include "shell/frame.h"
+#include "sheet/columns.h"
