@@ -1,29 +1,97 @@
 #include "shell/sheet_reading.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include "flyer/document.h"
+#include "render/ansi_text.h"
+#include "sheet/sheet_numbers.h"
+#include "sheet/sheet_reader.h"
 #include "shell/sheet_window.h"
 
 namespace porchlit {
 
-struct SheetReading::Impl {};
+namespace {
 
-SheetReading::SheetReading() = default;
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A location on one line of the list: its lines joined as an address is.
+QString OneLine(std::string_view text) {
+    QStringList lines = FromAnsi(text).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+struct SheetReading::Impl {
+    std::unique_ptr<SheetSource> Source;
+    std::unique_ptr<SheetReader> Reader;
+    std::string Stem; // the sheet's file name without its last suffix
+    QString End;
+};
+
+SheetReading::SheetReading() : Self(std::make_unique<Impl>()) {}
 SheetReading::~SheetReading() = default;
 
-std::unique_ptr<SheetReading> SheetReading::Open(const std::string&, const FlyerRecord&, QString& message) {
-    message = QStringLiteral("Cannot open file!");
-    return nullptr;
+std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const FlyerRecord& base, QString& message) {
+    std::unique_ptr<SheetReading> reading(new SheetReading);
+    Impl& self = *reading->Self;
+    self.Source = OpenSheetFile(path);
+    if (!self.Source) {
+        message = FromUtf8(CannotOpenText);
+        return nullptr;
+    }
+    SheetOptions options;
+    options.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    self.Reader = std::make_unique<SheetReader>(*self.Source, base, options);
+    switch (self.Reader->Start()) {
+    case HeaderStatus::Ok:
+        break;
+    case HeaderStatus::Unusable:
+        message = FromUtf8(self.Reader->HeaderError());
+        return nullptr;
+    case HeaderStatus::CannotRead:
+        message = QStringLiteral("Cannot open file!\r%1").arg(FromUtf8(self.Reader->HeaderError()));
+        return nullptr;
+    }
+    self.Stem = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).completeBaseName()).toStdString();
+    return reading;
 }
 
 QStringList SheetReading::Notes() const {
-    return {};
+    QStringList notes;
+    for (const std::string& note : Self->Reader->Header().Notes)
+        notes << FromUtf8(note);
+    return notes;
 }
 
-bool SheetReading::Next(SheetEntry&) {
-    return false;
+bool SheetReading::Next(SheetEntry& entry) {
+    ListingRow row;
+    if (!Self->Reader->Next(row)) {
+        if (Self->Reader->RowsGiven() == 0)
+            Self->End = QStringLiteral("no listings");
+        return false;
+    }
+    entry.Number = row.Number;
+    if (row.Flyer) {
+        const FlyerRecord& record = row.Flyer->Record;
+        entry.Name = FromUtf8(RowFileName(Self->Stem, row));
+        entry.Location = OneLine(Text(record.Location));
+        entry.Price = FromAnsi(Text(record.Price));
+        entry.Record = std::make_shared<const FlyerRecord>(record);
+    } else {
+        entry.Reason = FromUtf8(row.Reason);
+    }
+    return true;
 }
 
 QString SheetReading::EndMessage() const {
-    return {};
+    return Self->End;
 }
 
 } // namespace porchlit
