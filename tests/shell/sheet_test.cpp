@@ -446,5 +446,80 @@ TEST_F(SheetTest, StoppingSavePdfsKeepsTheFilesWrittenWhole) {
         << Boxes[0].Text.toStdString();
 }
 
+TEST_F(SheetTest, AHeaderWithoutListingsLeavesNothingToDo) {
+    const fs::path sheet = WriteSheet(File("empty.csv"), "Name,Location\n,\n");
+    bool ran = false;
+    OpenSheet(sheet, [&](SheetWindow& window) {
+        ran = true;
+        EXPECT_EQ(window.Model().rowCount(), 0);
+        EXPECT_EQ(window.Status()->text(), "No listings.");
+        for (QPushButton* button : {window.OpenButton(), window.PrintButton(), window.PdfButton()})
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_TRUE(window.CloseButton()->isEnabled());
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(SheetTest, OpeningManyRowsAsksFirst) {
+    // 21 ready rows: one more than open without a question.
+    std::string text = "Name\n";
+    for (int i = 1; i <= 21; ++i)
+        text += "h" + std::to_string(i) + "\n";
+    const fs::path sheet = WriteSheet(File("many.csv"), text);
+    QString progressTitle;
+    Ui.OnProgress = [&](QProgressDialog& progress) { progressTitle = progress.windowTitle(); };
+    for (const int answer : {IDNO, IDYES}) {
+        Boxes.clear();
+        Answers = {answer};
+        OpenSheet(sheet, [](SheetWindow& window) { window.OpenButton()->click(); });
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, "Open 21 flyers, each in a window of its own?");
+        EXPECT_EQ(Boxes[0].Style, MB_YESNO | MB_ICONQUESTION);
+    }
+    EXPECT_EQ(progressTitle, "Opening flyers");
+    ASSERT_EQ(MdiClient().Children().size(), 21);
+    EXPECT_EQ(Captions().first(), "h1");
+    EXPECT_EQ(Captions().last(), "h21");
+}
+
+TEST_F(SheetTest, SavePdfsAsksBeforeReplacingAndNeverWritesThroughALink) {
+    const fs::path sheet = WriteSheet(File("week.csv"), WeekSheet);
+    const fs::path out = File("flyers");
+    const fs::path elsewhere = File("elsewhere.pdf");
+    fs::create_directory(out);
+    std::ofstream(out / "12-elm.pdf") << "old";
+    std::ofstream(elsewhere) << "not a flyer";
+    fs::create_symlink(elsewhere, out / "cafe-row.pdf");
+    auto savePdfs = [&] {
+        OpenSheet(sheet, [&](SheetWindow& window) {
+            FileAnswer = [&](QFileDialog& dialog) {
+                NameBox(dialog)->setText(QString::fromStdString(out.string()));
+                return true;
+            };
+            window.PdfButton()->click();
+        });
+    };
+    const QString folder = QString::fromStdString(out.string());
+
+    Answers = {IDNO};
+    savePdfs();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("One of the PDFs already exists in %1.\rReplace it?").arg(folder));
+    EXPECT_EQ(ReadBytes(out / "12-elm.pdf"), "old");
+
+    Boxes.clear();
+    Answers = {IDYES};
+    savePdfs();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Pages(QString::fromStdString((out / "12-elm.pdf").string())), 1);
+    EXPECT_EQ(ReadBytes(elsewhere), "not a flyer");
+    EXPECT_TRUE(fs::is_symlink(out / "cafe-row.pdf"));
+    EXPECT_EQ(Boxes[1].Text, QStringLiteral("1 flyer was written to %1.\r2 rows were skipped:\r"
+                                            "Row 3: Price is not a number: \"abc\"\r"
+                                            "Row 5: %1/cafe-row.pdf is a symbolic link")
+                                 .arg(folder));
+    EXPECT_EQ(Boxes[1].Style, MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 } // namespace porchlit::test
