@@ -3,6 +3,8 @@
 // while Save PDFs writes its files. A 1 ms timer runs beside the work; the
 // longest gap between its ticks is the longest the window could not
 // answer the user. Print All is measured the same way, into a PDF file.
+// Save PDFs runs each step on a worker; its step length is how long Cancel
+// may take to stop it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -164,16 +166,22 @@ void SavePdfsInSteps(benchmark::State& state) {
         for (int i = 0; i < files; ++i)
             pages.push_back({out.filePath(QStringLiteral("house-%1.pdf").arg(i)), PageFormat::Pdf, record});
         PdfExportSteps job(std::move(pages), "Pat Lender", "First Ourtown Mortgage");
+        NoPrompts prompts;
         Stall stall;
-        QElapsedTimer step, all;
+        QElapsedTimer all;
         all.start();
-        bool more = true;
-        while (more) {
-            QApplication::processEvents();
-            step.start();
-            more = job.Step();
-            longestStep = std::max(longestStep, step.elapsed());
-        }
+        // As Save PDFs runs it: each step on a worker, the window's loop
+        // running meanwhile.
+        RunSteps(
+            prompts, nullptr, QStringLiteral("Save PDFs"), job.Total(),
+            [&job, &longestStep] {
+                QElapsedTimer step;
+                step.start();
+                const bool more = job.Step();
+                longestStep = std::max(longestStep, step.elapsed());
+                return more;
+            },
+            [&job] { return job.Done(); }, StepThread::Worker);
         total += all.elapsed();
         QApplication::processEvents();
         longest = std::max(longest, stall.LongestMs());

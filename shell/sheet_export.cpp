@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QThread>
 
 #include <algorithm>
 
@@ -38,7 +40,7 @@ bool PdfExportSteps::Step() {
 }
 
 bool RunSteps(Prompts& prompts, QWidget* parent, const QString& title, int total, const std::function<bool()>& step,
-              const std::function<int()>& done) {
+              const std::function<int()>& done, StepThread thread) {
     QProgressDialog progress(parent);
     progress.setWindowTitle(title);
     progress.setCancelButtonText(QStringLiteral("Cancel"));
@@ -54,14 +56,33 @@ bool RunSteps(Prompts& prompts, QWidget* parent, const QString& title, int total
     show();
     progress.show();
     prompts.ProgressShown(progress);
+    // One worker for the whole job: the fonts a thread has loaded stay
+    // loaded for its next step.
+    QThread worker;
+    QObject onWorker;
+    if (thread == StepThread::Worker) {
+        onWorker.moveToThread(&worker);
+        worker.start();
+    }
     bool more = total > 0;
     while (more) {
         QCoreApplication::processEvents();
         if (progress.wasCanceled())
             break;
-        more = step();
+        if (thread == StepThread::Worker) {
+            QEventLoop running;
+            QMetaObject::invokeMethod(&onWorker, [&] {
+                more = step();
+                QMetaObject::invokeMethod(&running, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+            running.exec();
+        } else {
+            more = step();
+        }
         show();
     }
+    worker.quit();
+    worker.wait();
     progress.hide();
     return !more;
 }

@@ -39,10 +39,14 @@ private:
     std::vector<WriteResult> Written;
 };
 
+enum class StepThread { Gui, Worker };
+
 // Runs `step` until it returns false, with a window-modal progress dialog
 // that reads "N of M" (N from `done`) and lets the user stop between
-// steps; the event loop runs between steps. False when the user stopped.
+// steps. The event loop runs between steps, and with StepThread::Worker
+// also while a step runs, on a thread of its own: a step that waits for
+// the disk then never holds up the window. False when the user stopped.
 bool RunSteps(Prompts& prompts, QWidget* parent, const QString& title, int total, const std::function<bool()>& step,
-              const std::function<int()>& done);
+              const std::function<int()>& done, StepThread thread = StepThread::Gui);
 
 } // namespace porchlit

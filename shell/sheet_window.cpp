@@ -398,7 +398,7 @@ void SheetWindow::CmSavePdfs() {
     PdfExportSteps job(std::move(pages), Context.OwnerName, Context.OwnerCompany);
     const bool finished = RunSteps(
         Context.Ui, this, QStringLiteral("Save PDFs"), job.Total(), [&job] { return job.Step(); },
-        [&job] { return job.Done(); });
+        [&job] { return job.Done(); }, StepThread::Worker);
 
     int written = 0;
     QStringList failed;
