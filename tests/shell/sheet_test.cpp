@@ -80,7 +80,7 @@ protected:
     static void Select(SheetWindow& window, std::initializer_list<int> rows) {
         for (int row : rows)
             window.List()->selectionModel()->select(window.Model().index(row, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     // The print dialog prints into this PDF file.
@@ -212,18 +212,17 @@ TEST_F(SheetTest, TheWindowListsEveryListingRowWithItsState) {
         EXPECT_EQ(window.windowTitle(), "week.csv");
         // Row 5 keeps the number the spreadsheet shows though row 4 is
         // blank; the price loses its "$" and grouping; a bad row says why.
-        const std::vector<std::vector<QString>> expected{
-            {"2", "12-elm", "12 Elm Street, Ourtown", "250000", "Ready"},
-            {"3", "", "", "", "Price is not a number: \"abc\""},
-            {"5", "cafe-row", "Cafe Row", "310000", "Ready"}};
+        const std::vector<std::vector<QString>> expected{{"2", "12-elm", "12 Elm Street, Ourtown", "250000", "Ready"},
+                                                         {"3", "", "", "", "Price is not a number: \"abc\""},
+                                                         {"5", "cafe-row", "Cafe Row", "310000", "Ready"}};
         EXPECT_EQ(Listed(window), expected);
         EXPECT_TRUE(window.Notes()->isVisibleTo(&window));
         EXPECT_TRUE(window.Notes()->text().contains("\"MLS#\"")) << window.Notes()->text().toStdString();
         // No flyer is open: nothing to start from.
         EXPECT_FALSE(window.StartFromActive()->isChecked());
         EXPECT_FALSE(window.StartFromActive()->isEnabled());
-        for (QPushButton* button : {window.OpenButton(), window.PrintButton(), window.PdfButton(), window.CloseButton(),
-                                    window.HelpButton()})
+        for (QPushButton* button :
+             {window.OpenButton(), window.PrintButton(), window.PdfButton(), window.CloseButton(), window.HelpButton()})
             EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
         window.HelpButton()->click();
         EXPECT_TRUE(window.isVisible());
