@@ -32,7 +32,6 @@ struct SheetReading::Impl {
     std::unique_ptr<SheetSource> Source;
     std::unique_ptr<SheetReader> Reader;
     std::string Stem; // the sheet's file name without its last suffix
-    QString End;
 };
 
 SheetReading::SheetReading() : Self(std::make_unique<Impl>()) {}
@@ -72,11 +71,8 @@ QStringList SheetReading::Notes() const {
 
 bool SheetReading::Next(SheetEntry& entry) {
     ListingRow row;
-    if (!Self->Reader->Next(row)) {
-        if (Self->Reader->RowsGiven() == 0)
-            Self->End = QStringLiteral("no listings");
+    if (!Self->Reader->Next(row))
         return false;
-    }
     entry.Number = row.Number;
     if (row.Flyer) {
         const FlyerRecord& record = row.Flyer->Record;
@@ -88,10 +84,6 @@ bool SheetReading::Next(SheetEntry& entry) {
         entry.Reason = FromUtf8(row.Reason);
     }
     return true;
-}
-
-QString SheetReading::EndMessage() const {
-    return Self->End;
 }
 
 } // namespace porchlit

@@ -26,12 +26,9 @@ public:
     // encoding it was read in. One line each.
     QStringList Notes() const;
 
-    // The next listing row; false at the end of the sheet.
+    // The next listing row; false at the end of the sheet. A sheet that
+    // cannot be read to its end ends with a bad row that says why.
     bool Next(SheetEntry& entry);
-
-    // Once at the end: why the sheet ended early or had no listing, or
-    // empty.
-    QString EndMessage() const;
 
 private:
     SheetReading();
