@@ -489,9 +489,11 @@ TEST_F(SheetTest, SavePdfsAsksBeforeReplacingAndNeverWritesThroughALink) {
     std::ofstream(out / "12-elm.pdf") << "old";
     std::ofstream(elsewhere) << "not a flyer";
     fs::create_symlink(elsewhere, out / "cafe-row.pdf");
+    QStringList proposed; // the folder each folder dialog started in
     auto savePdfs = [&] {
         OpenSheet(sheet, [&](SheetWindow& window) {
             FileAnswer = [&](QFileDialog& dialog) {
+                proposed << dialog.directory().absolutePath();
                 NameBox(dialog)->setText(QString::fromStdString(out.string()));
                 return true;
             };
@@ -518,6 +520,8 @@ TEST_F(SheetTest, SavePdfsAsksBeforeReplacingAndNeverWritesThroughALink) {
                                             "Row 5: %1/cafe-row.pdf is a symbolic link")
                                  .arg(folder));
     EXPECT_EQ(Boxes[1].Style, MB_OK | MB_ICONEXCLAMATION);
+    // The sheet's folder first, then the folder the PDFs went to.
+    EXPECT_EQ(proposed, QStringList({Dir.path(), folder}));
 }
 
 } // namespace
