@@ -1,5 +1,9 @@
 #include "shell/sheet_reading.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,11 +44,18 @@ SheetReading::~SheetReading() = default;
 std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const FlyerRecord& base, QString& message) {
     std::unique_ptr<SheetReading> reading(new SheetReading);
     Impl& self = *reading->Self;
-    self.Source = OpenSheetFile(path);
-    if (!self.Source) {
+    // Only a regular file: a pipe would hold the window until its writer
+    // came. O_NONBLOCK, so that one swapped for a pipe meanwhile cannot
+    // hang the open either; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         message = FromUtf8(CannotOpenText);
         return nullptr;
     }
+    self.Source = std::make_unique<FdSheetSource>(fd, true);
     SheetOptions options;
     options.FallbackDecimalMark = UserDecimalMark().value_or('.');
     self.Reader = std::make_unique<SheetReader>(*self.Source, base, options);

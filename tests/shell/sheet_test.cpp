@@ -1,6 +1,8 @@
 // File > Open Listing Sheet and the sheet window, driven as the user
 // drives them: the menu, the file dialog, the window's buttons, the print
 // dialog and the folder dialog.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -241,20 +243,23 @@ TEST_F(SheetTest, TheWindowListsEveryListingRowWithItsState) {
 TEST_F(SheetTest, ASheetThatCannotBeUsedIsToldAndOpensNoWindow) {
     struct Case {
         const char* File;
-        const char* Bytes; // nullptr: a folder
+        const char* Bytes; // "/": a folder, "|": a pipe nobody writes to
         const char* Text;
     };
     const Case cases[] = {
         {"typo.csv", "Name,Locaton\nelm,1 Elm\n", "unknown column \"Locaton\"; did you mean \"Location\"?"},
-        {"folder.csv", nullptr, "Cannot open file!"},
+        {"folder.csv", "/", "Cannot open file!"},
+        {"pipe.csv", "|", "Cannot open file!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
         const fs::path path = File(c.File);
-        if (c.Bytes)
-            WriteSheet(path, c.Bytes);
-        else
+        if (std::string(c.Bytes) == "/")
             fs::create_directory(path);
+        else if (std::string(c.Bytes) == "|")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            WriteSheet(path, c.Bytes);
         Boxes.clear();
         FileAnswer = Choose(path);
         Do(CM_FILEOPENSHEET);
