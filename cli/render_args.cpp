@@ -74,6 +74,10 @@ struct RenderParser {
     QCommandLineOption Combine{QStringLiteral("combine"),
                                QStringLiteral("Render every flyer of the run as one page of one PDF file."),
                                QStringLiteral("OUT.pdf")};
+    QCommandLineOption ToSheet{QStringLiteral("to-sheet"),
+                               QStringLiteral("Write the DOCUMENTs as the rows of a listing sheet for --data, each "
+                                              "named after its file; say what --data would read otherwise."),
+                               QStringLiteral("OUT.csv")};
 
     RenderParser() {
         Parser.setApplicationDescription(
@@ -83,7 +87,7 @@ struct RenderParser {
                            "--analysis or --sections asks for it, or when no file is written."));
         Parser.addHelpOption();
         Parser.addOptions({Ini, Dump, Analysis, Sections, Save, SaveIni, OwnerName, OwnerCompany, Output, Dpi,
-                           OutputDir, Format, Data, Combine});
+                           OutputDir, Format, Data, Combine, ToSheet});
         Parser.addPositionalArgument(QStringLiteral("DOCUMENT.plt"), QStringLiteral("Flyer documents to read."),
                                      QStringLiteral("[DOCUMENT.plt ...]"));
     }
@@ -109,11 +113,13 @@ void TakeValues(const RenderParser& p, RenderOptions& options) {
     options.OutputDir = parser.value(p.OutputDir);
     options.DataPath = parser.value(p.Data);
     options.CombinePath = parser.value(p.Combine);
+    options.ToSheetPath = parser.value(p.ToSheet);
     options.Documents = parser.positionalArguments();
 }
 
 Problem CheckFileNamesGiven(const RenderParser& p) {
-    for (const QCommandLineOption* o : {&p.Ini, &p.Save, &p.SaveIni, &p.Output, &p.OutputDir, &p.Data, &p.Combine})
+    for (const QCommandLineOption* o :
+         {&p.Ini, &p.Save, &p.SaveIni, &p.Output, &p.OutputDir, &p.Data, &p.Combine, &p.ToSheet})
         if (p.Parser.isSet(*o) && p.Parser.value(*o).isEmpty())
             return QStringLiteral("--%1 needs a file name").arg(o->names().constLast());
     return std::nullopt;
@@ -187,6 +193,18 @@ Problem TakeDirFormat(const RenderParser& p, RenderOptions& options) {
     return std::nullopt;
 }
 
+// The sheet is made of documents, and is the one output of its run.
+Problem CheckToSheet(const RenderOptions& options) {
+    if (options.ToSheetPath.isEmpty())
+        return std::nullopt;
+    if (!options.DataPath.isEmpty() || !options.OutputPath.isEmpty() || !options.OutputDir.isEmpty() ||
+        !options.CombinePath.isEmpty() || !options.SavePath.isEmpty() || !options.SaveIniPath.isEmpty())
+        return QStringLiteral("--to-sheet writes only the sheet; it excludes --data and the other outputs");
+    if (options.Documents.isEmpty())
+        return QStringLiteral("--to-sheet needs at least one DOCUMENT");
+    return std::nullopt;
+}
+
 // How many documents each output can take.
 Problem CheckDocumentCount(const RenderOptions& options) {
     qsizetype documents = options.Documents.size();
@@ -203,7 +221,7 @@ Problem CheckDocumentCount(const RenderOptions& options) {
 
 bool RenderOptions::WritesJson() const {
     bool writesFiles = !SavePath.isEmpty() || !SaveIniPath.isEmpty() || !OutputPath.isEmpty() || !OutputDir.isEmpty() ||
-                       !CombinePath.isEmpty();
+                       !CombinePath.isEmpty() || !ToSheetPath.isEmpty();
     return Dump || Analysis || Sections || !writesFiles;
 }
 
@@ -227,6 +245,7 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
         [&] { return TakeDpi(p, options); },       [&] { return CheckListing(options); },
         [&] { return CheckCombine(options); },     [&] { return TakeOutputFormat(options); },
         [&] { return TakeDirFormat(p, options); }, [&] { return CheckDocumentCount(options); },
+        [&] { return CheckToSheet(options); },
     };
     for (const std::function<Problem()>& step : steps) {
         if (Problem problem = step()) {

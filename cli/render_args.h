@@ -26,6 +26,7 @@ struct RenderOptions {
     int Dpi = 150;
     QString DataPath;    // --data: a listing sheet, one flyer a row
     QString CombinePath; // --combine: every flyer as a page of one PDF
+    QString ToSheetPath; // --to-sheet: the documents as rows of a listing sheet
     QStringList Documents;
 
     // A JSON line per flyer: when a part is asked for, or when nothing is

@@ -13,6 +13,7 @@
 #include "analysis/loan_analysis.h"
 #include "cli/flyer_json.h"
 #include "cli/run_flyers.h"
+#include "cli/to_sheet.h"
 #include "flyer/document.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
@@ -42,6 +43,9 @@ int RunRender(const RenderOptions& options) {
     if (options.OwnerCompany)
         owner.Company = *options.OwnerCompany;
     FlyerOwner flyerOwner{owner.Name, owner.Company};
+
+    if (!options.ToSheetPath.isEmpty())
+        return RunToSheet(options, settings);
 
     int exitCode = 0;
     std::vector<RunFlyer> flyers;

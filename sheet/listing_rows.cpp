@@ -99,6 +99,28 @@ bool NameSet::Insert(std::string_view name) {
     return true;
 }
 
+std::optional<std::string> ApplyCell(FlyerRecord& record, const SheetColumn& column, std::string_view cell,
+                                     char decimalMark) {
+    std::string_view trimmed = TrimBlanks(cell);
+    if (trimmed.empty())
+        return std::nullopt; // keeps the base
+    switch (column.Kind) {
+    case CellKind::Flag:
+        return SetFlag(record, *column.Field, cell);
+    case CellKind::Text:
+        return SetTextField(record, *column.Field, cell);
+    case CellKind::Money:
+    case CellKind::Percent: {
+        std::string stored;
+        if (std::optional<std::string> error =
+                ReadNumberCell(trimmed, column.Field->Name, column.Kind, decimalMark, stored))
+            return error;
+        return SetTextField(record, *column.Field, stored);
+    }
+    }
+    return std::nullopt;
+}
+
 bool RowReader::IsBlank(const SheetRow& row) const {
     return std::all_of(row.Cells.begin(), row.Cells.end(),
                        [](const std::string& cell) { return TrimBlanks(cell).empty(); });
@@ -136,26 +158,7 @@ std::optional<std::string> RowReader::Read(const SheetRow& row, RowFlyer& flyer)
         case SheetColumn::Role::Field:
             break;
         }
-        if (trimmed.empty())
-            continue; // keeps the base
-        std::optional<std::string> error;
-        switch (column.Kind) {
-        case CellKind::Flag:
-            error = SetFlag(flyer.Record, *column.Field, cell);
-            break;
-        case CellKind::Text:
-            error = SetTextField(flyer.Record, *column.Field, cell);
-            break;
-        case CellKind::Money:
-        case CellKind::Percent: {
-            std::string stored;
-            error = ReadNumberCell(trimmed, column.Field->Name, column.Kind, DecimalMark, stored);
-            if (!error)
-                error = SetTextField(flyer.Record, *column.Field, stored);
-            break;
-        }
-        }
-        if (error)
+        if (std::optional<std::string> error = ApplyCell(flyer.Record, column, cell, DecimalMark))
             return error;
     }
     if (!Columns.HasName)

@@ -40,6 +40,12 @@ private:
     std::size_t Count = 0;
 };
 
+// Sets record's field from one cell of its column, as --data reads it: an
+// empty or blank cell keeps what record holds. The reason when the cell
+// cannot be read.
+[[nodiscard]] std::optional<std::string> ApplyCell(FlyerRecord& record, const SheetColumn& column,
+                                                   std::string_view cell, char decimalMark);
+
 // Turns data rows into flyers over one base record. Names must differ from
 // row to row, so the reader remembers those it has handed out.
 class RowReader {

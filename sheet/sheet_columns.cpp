@@ -99,7 +99,12 @@ const Known* NearMiss(const std::string& normal) {
     const Known* best = nullptr;
     std::size_t bestEdits = allowed + 1;
     for (const Known& k : KnownNames()) {
-        std::size_t e = Edits(name, CodePoints(k.Normal));
+        // The lengths alone rule most names out, and keep a huge cell cheap.
+        std::u32string known = CodePoints(k.Normal);
+        std::size_t apart = name.size() > known.size() ? name.size() - known.size() : known.size() - name.size();
+        if (apart > allowed)
+            continue;
+        std::size_t e = Edits(name, known);
         if (e < bestEdits) {
             best = &k;
             bestEdits = e;

@@ -81,15 +81,17 @@ struct SheetReader::State {
     bool StopReported = false; // the bad row that says why reading stopped is given
     std::optional<SheetError> Stop;
     std::size_t Given = 0;
+    std::string Raw, Text; // one piece of the source, and that piece as UTF-8
 
     State(SheetSource& source, const FlyerRecord& base, SheetOptions options)
         : Source(source), Base(base), Options(options) {}
 
     // One more piece of the source into the row splitter.
     void Pull() {
-        std::string raw(PieceBytes, '\0');
-        long n = Source.Read(raw.data(), raw.size());
-        std::string text;
+        Raw.resize(PieceBytes);
+        long n = Source.Read(Raw.data(), Raw.size());
+        std::string& text = Text;
+        text.clear();
         if (n < 0) {
             Stop = SheetError{Rows->NextRowNumber(), std::string("the sheet cannot be read: ") + std::strerror(errno)};
             Ended = true;
@@ -102,7 +104,7 @@ struct SheetReader::State {
             Ended = true;
             return;
         }
-        Decoder->Decode(std::string_view(raw.data(), static_cast<std::size_t>(n)), text);
+        Decoder->Decode(std::string_view(Raw.data(), static_cast<std::size_t>(n)), text);
         Rows->Feed(text);
     }
 };

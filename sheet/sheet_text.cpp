@@ -141,29 +141,11 @@ void SheetDecoder::Decode(std::string_view bytes, std::string& utf8) {
                 AppendUtf8(utf8, AnsiToCodePoint(b));
         }
         return;
-    case SheetEncoding::Utf8: {
-        // Checked row by row later; only a character cut at the end waits.
-        std::string joined;
-        std::string_view text = bytes;
-        if (!Carry.empty()) {
-            joined = Carry + std::string(bytes);
-            text = joined;
-            Carry.clear();
-        }
-        std::size_t keep = text.size();
-        for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-            auto b = static_cast<unsigned char>(text[text.size() - back]);
-            if ((b & 0xC0) != 0x80) {
-                char32_t cp;
-                if (b >= 0x80 && DecodeUtf8(text, text.size() - back, cp) == -1)
-                    keep = text.size() - back;
-                break;
-            }
-        }
-        utf8.append(text.substr(0, keep));
-        Carry.assign(text.substr(keep));
+    case SheetEncoding::Utf8:
+        // Checked cell by cell once a row is complete, so a character cut
+        // between two pieces needs nothing here.
+        utf8.append(bytes);
         return;
-    }
     case SheetEncoding::Utf16LE:
     case SheetEncoding::Utf16BE: {
         Carry.append(bytes);
@@ -200,6 +182,8 @@ void SheetDecoder::Decode(std::string_view bytes, std::string& utf8) {
 }
 
 void SheetDecoder::Finish(std::string& utf8) {
+    if (Encoding == SheetEncoding::Utf8)
+        return; // a character cut at the end stays invalid in its cell
     if (!Carry.empty())
         utf8 += Invalid;
     Carry.clear();

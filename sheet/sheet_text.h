@@ -23,8 +23,8 @@ std::size_t ByteOrderMarkSize(SheetEncoding encoding, std::string_view start);
 // Turns a sheet's bytes, piece by piece, into UTF-8. A byte sequence that is
 // not valid in the encoding (and the five bytes Windows-1252 leaves
 // undefined) comes out as the byte 0xFF, which no UTF-8 text holds, so the
-// row that holds it can be told bad. A character cut between two pieces is
-// kept until the next.
+// row that holds it can be told bad. UTF-8 passes as it is and is checked
+// row by row; a UTF-16 character cut between two pieces waits for the next.
 class SheetDecoder {
 public:
     explicit SheetDecoder(SheetEncoding encoding) : Encoding(encoding) {}

@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "flyer/document.h"
@@ -230,6 +233,83 @@ TEST_F(ListingCli, EveryPdfIsTitledWithItsLocation) {
             << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit 3.10\n"))) << info.toStdString();
     }
+}
+
+// A header and nothing to make: said, nothing written, exit 1, whatever
+// the run would have written.
+TEST_F(ListingCli, NoListingsInEveryMode) {
+    WriteFile("sheet.csv", "Name,Location\r\n");
+    WriteFile("blank.csv", "Name,Location\r\n,\r\n , \r\n");
+    const QStringList modes[] = {{"--dump"},
+                                 {"--dump", "--analysis", "--sections"},
+                                 {"--output-dir", "out"},
+                                 {"--output-dir", "out", "--format", "png"},
+                                 {"--combine", "all.pdf"}};
+    for (const char* sheet : {"sheet.csv", "blank.csv"}) {
+        for (const QStringList& mode : modes) {
+            SCOPED_TRACE((sheet + (" " + mode.join(' '))).toStdString());
+            Result r = Run(QStringList{"--ini", "none.ini", "--data", sheet} + mode);
+            EXPECT_EQ(r.ExitCode, 1);
+            EXPECT_EQ(r.Err, QByteArray(sheet) + ": no listings\n");
+            EXPECT_TRUE(r.Out.isEmpty());
+            EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      (QStringList{"blank.csv", "sheet.csv"}));
+        }
+    }
+}
+
+// What the start of the sheet decided is told once, before the rows, and
+// changes nothing of the outcome.
+TEST_F(ListingCli, TheSheetsNotesGoToStderr) {
+    WriteFile("sheet.csv", "Name;Location;MLS#;Photo;Price\r\nelm;Caf\xE9 Row;123;p.jpg;\"171.000,00\"\r\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--dump"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Err, "sheet.csv: not UTF-8; read as Windows-1252\n"
+                     "sheet.csv: ignored columns \"MLS#\", \"Photo\" (not flyer fields)\n");
+    ASSERT_EQ(r.Lines().size(), 1);
+    QJsonObject record = r.Lines()[0]["record"].toObject();
+    EXPECT_EQ(record["Location"].toString(), QString::fromUtf8("Caf\u00E9 Row"));
+    EXPECT_EQ(record["Price"].toString(), "171000.00");
+}
+
+// A pipe or standard input is read row by row; a directory or a device is
+// refused at once, as documents are.
+TEST_F(ListingCli, SheetFilesPipesAndStandardInput) {
+    WriteFile("sheet.csv", "Location\nElm\n");
+    QDir().mkpath(Path("folder"));
+    const std::string sheet = Path("sheet.csv").toStdString(), zero = "/dev/zero";
+    auto stdinFrom = [](const std::string& path) {
+        return [path] {
+            int fd = ::open(path.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+        };
+    };
+    Result r = Run({"--ini", "none.ini", "--data", "-", "--output-dir", "out"}, stdinFrom(sheet));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"sheet-2.pdf"}));
+
+    const std::pair<QStringList, QByteArray> refused[] = {
+        {{"--data", "folder"}, "folder: Cannot open file!\n"},
+        {{"--data", "/dev/zero"}, "/dev/zero: Cannot open file!\n"},
+        {{"--data", "-"}, "-: Cannot open file!\n"},
+    };
+    for (const auto& [args, told] : refused) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        r = Run(QStringList{"--ini", "none.ini", "--dump"} + args, stdinFrom(zero));
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, told);
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+}
+
+// On a file system that ignores letter case the second would overwrite
+// the first.
+TEST_F(ListingCli, NamesDifferingInCaseOnlyAreOneName) {
+    WriteFile("sheet.csv", "Name,Location\nElm,a\nELM,b\n");
+    Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--output-dir", "out"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "sheet.csv:3: Name \"ELM\" is used by an earlier row\n");
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"Elm.pdf"}));
 }
 
 } // namespace
