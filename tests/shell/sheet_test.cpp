@@ -529,5 +529,27 @@ TEST_F(SheetTest, SavePdfsAsksBeforeReplacingAndNeverWritesThroughALink) {
     EXPECT_EQ(proposed, QStringList({Dir.path(), folder}));
 }
 
+TEST_F(SheetTest, APdfThatCannotBeWrittenIsToldWithItsReason) {
+    const fs::path sheet = WriteSheet(File("week.csv"), WeekSheet);
+    const fs::path out = File("flyers");
+    fs::create_directories(out / "12-elm.pdf"); // a folder where a flyer's file would go
+    const QString folder = QString::fromStdString(out.string());
+    Answers = {IDYES}; // replace it
+    OpenSheet(sheet, [&](SheetWindow& window) {
+        FileAnswer = [&](QFileDialog& dialog) {
+            NameBox(dialog)->setText(folder);
+            return true;
+        };
+        window.PdfButton()->click();
+    });
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Text, QStringLiteral("1 flyer was written to %1.\r1 flyer could not be written:\r"
+                                            "%1/12-elm.pdf: not a regular file\r1 row was skipped:\r"
+                                            "Row 3: Price is not a number: \"abc\"")
+                                 .arg(folder));
+    EXPECT_TRUE(fs::is_directory(out / "12-elm.pdf"));
+    EXPECT_EQ(Pages(QString::fromStdString((out / "cafe-row.pdf").string())), 1);
+}
+
 } // namespace
 } // namespace porchlit::test
