@@ -221,7 +221,7 @@ SheetWindow::SheetWindow(SheetContext context, const QString& sheetPath, ReaderF
     layout->addWidget(StatusLabel);
     layout->addWidget(FromActive);
     layout->addLayout(buttons);
-    resize(88 * em, 30 * fontMetrics().height());
+    resize(120 * em, 30 * fontMetrics().height());
 
     LoadTimer = new QTimer(this);
     LoadTimer->setInterval(0);
