@@ -237,6 +237,7 @@ bool SheetReader::Next(ListingRow& row) {
                 row.Reason = std::move(*reason);
             else
                 row.Flyer = std::move(flyer);
+            row.Cells = std::move(sheetRow.Cells);
             ++s.Given;
             return true;
         }
@@ -248,7 +249,9 @@ bool SheetReader::Next(ListingRow& row) {
             if (s.StopReported)
                 return false;
             s.StopReported = true;
-            row = {s.Stop->Row, std::nullopt, s.Stop->Reason};
+            row = {};
+            row.Number = s.Stop->Row;
+            row.Reason = s.Stop->Reason;
             ++s.Given;
             return true;
         }
@@ -271,6 +274,19 @@ Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base, SheetO
     while (reader.Next(row))
         listing.Rows.push_back(std::move(row));
     return listing;
+}
+
+std::string CellOf(const SheetHeader& header, const ListingRow& row, std::string_view fieldName) {
+    const std::vector<SheetColumn>& columns = header.Columns.Columns;
+    for (std::size_t i = 0; i < columns.size() && i < row.Cells.size(); ++i) {
+        const SheetColumn& c = columns[i];
+        bool match = c.Role == SheetColumn::Role::Name
+                         ? fieldName == "Name"
+                         : c.Role == SheetColumn::Role::Field && c.Field->Name == fieldName;
+        if (match)
+            return std::string(TrimBlanks(row.Cells[i]));
+    }
+    return {};
 }
 
 std::string RowFileName(std::string_view sheetStem, const ListingRow& row) {

@@ -81,7 +81,16 @@ struct ListingRow {
     int Number = 0;                // as a spreadsheet shows it, the header being 1
     std::optional<RowFlyer> Flyer; // absent when the row is bad
     std::string Reason;            // why it is bad, cells quoted and escaped
+    // The row's cells as read (UTF-8 unless the row is bad for its
+    // encoding), for showing a row, bad ones included; empty for the bad
+    // row that says why reading stopped.
+    std::vector<std::string> Cells;
 };
+
+// The cell of row in the column that sets the field of that name ("Name"
+// for the Name column), blanks trimmed; empty when the sheet has no such
+// column. For lists that show rows as the sheet gave them.
+std::string CellOf(const SheetHeader& header, const ListingRow& row, std::string_view fieldName);
 
 enum class HeaderStatus {
     Ok,

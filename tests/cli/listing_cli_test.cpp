@@ -312,5 +312,26 @@ TEST_F(ListingCli, NamesDifferingInCaseOnlyAreOneName) {
     EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files), (QStringList{"Elm.pdf"}));
 }
 
+// Where the sheet's numbers do not show their decimal mark, the user's
+// locale decides: "250.000" is a quarter million in German, 250 in C.
+TEST_F(ListingCli, TheLocaleDecidesWhatTheNumbersDoNotShow) {
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", Path("de_DE.UTF-8")});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 here";
+    WriteFile("sheet.csv", "Price;FixedInterest\n250.000;6\n");
+    Env.remove("LC_ALL");
+    Env.insert("LOCPATH", Dir.path());
+    const std::pair<const char*, const char*> locales[] = {{"de_DE.UTF-8", "250000"}, {"C", "250.000"}};
+    for (const auto& [locale, price] : locales) {
+        SCOPED_TRACE(locale);
+        Env.insert("LC_NUMERIC", locale);
+        Result r = Run({"--ini", "none.ini", "--data", "sheet.csv", "--dump"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        ASSERT_EQ(r.Lines().size(), 1);
+        EXPECT_EQ(r.Lines()[0]["record"].toObject()["Price"].toString(), price);
+    }
+}
+
 } // namespace
 } // namespace porchlit

@@ -157,6 +157,20 @@ TEST(SheetStream, AReadErrorEndsTheSheetWithABadRow) {
                                    rows.begin(), rows.end(), [](const ListingRow& r) { return r.Flyer.has_value(); })));
 }
 
+// A list of rows shows a bad row as the sheet has it.
+TEST(SheetStream, EveryRowKeepsItsCells) {
+    Listing listing =
+        ReadListing(" Name ,Location,Sales Price,Photo\n elm ,Elm St,abc,p.jpg\noak,Oak,1,\n", BuiltinDefaults());
+    ASSERT_EQ(listing.Rows.size(), 2u);
+    const ListingRow& bad = listing.Rows[0];
+    EXPECT_EQ(bad.Reason, "Price is not a number: \"abc\"");
+    EXPECT_EQ(CellOf(listing.Header, bad, "Name"), "elm");
+    EXPECT_EQ(CellOf(listing.Header, bad, "Location"), "Elm St");
+    EXPECT_EQ(CellOf(listing.Header, bad, "Price"), "abc");
+    EXPECT_EQ(CellOf(listing.Header, bad, "TaxRate"), "");
+    EXPECT_EQ(CellOf(listing.Header, listing.Rows[1], "Price"), "1");
+}
+
 // A regular file or a pipe is a sheet; a directory or a device is refused
 // at once, without waiting or reading.
 TEST(SheetFiles, OnlyRegularFilesAndPipesOpen) {
