@@ -11,6 +11,7 @@
 #include "render/ansi_text.h"
 #include "sheet/sheet_numbers.h"
 #include "sheet/sheet_reader.h"
+#include "sheet/sheet_text.h"
 #include "shell/sheet_window.h"
 
 namespace porchlit {
@@ -92,6 +93,14 @@ bool SheetReading::Next(SheetEntry& entry) {
         entry.Price = FromAnsi(Text(record.Price));
         entry.Record = std::make_shared<const FlyerRecord>(record);
     } else {
+        // A bad row shows its cells as the sheet gave them, escaped: they
+        // may hold anything.
+        const SheetHeader& header = Self->Reader->Header();
+        auto cell = [&](std::string_view field) { return FromUtf8(EscapeForMessage(CellOf(header, row, field))); };
+        entry.Name =
+            header.Columns.HasName ? cell("Name") : FromUtf8(Self->Stem) + QStringLiteral("-%1").arg(row.Number);
+        entry.Location = cell("Location");
+        entry.Price = cell("Price");
         entry.Reason = FromUtf8(row.Reason);
     }
     return true;

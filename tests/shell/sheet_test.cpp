@@ -18,6 +18,7 @@
 
 #include "printer_test_support.h"
 #include "resources/commands.h"
+#include "sheet/sheet_reader.h"
 #include "shell/help_viewer.h"
 #include "shell/sheet_window.h"
 #include "shell_fixture.h"
@@ -214,9 +215,10 @@ TEST_F(SheetTest, TheWindowListsEveryListingRowWithItsState) {
         EXPECT_EQ(window.windowTitle(), "week.csv");
         // Row 5 keeps the number the spreadsheet shows though row 4 is
         // blank; the price loses its "$" and grouping; a bad row says why.
-        const std::vector<std::vector<QString>> expected{{"2", "12-elm", "12 Elm Street, Ourtown", "250000", "Ready"},
-                                                         {"3", "", "", "", "Price is not a number: \"abc\""},
-                                                         {"5", "cafe-row", "Cafe Row", "310000", "Ready"}};
+        const std::vector<std::vector<QString>> expected{
+            {"2", "12-elm", "12 Elm Street, Ourtown", "250000", "Ready"},
+            {"3", "9-oak", "9 Oak Avenue", "abc", "Price is not a number: \"abc\""},
+            {"5", "cafe-row", "Cafe Row", "310000", "Ready"}};
         EXPECT_EQ(Listed(window), expected);
         EXPECT_TRUE(window.Notes()->isVisibleTo(&window));
         EXPECT_TRUE(window.Notes()->text().contains("\"MLS#\"")) << window.Notes()->text().toStdString();
@@ -549,6 +551,30 @@ TEST_F(SheetTest, APdfThatCannotBeWrittenIsToldWithItsReason) {
                                  .arg(folder));
     EXPECT_TRUE(fs::is_directory(out / "12-elm.pdf"));
     EXPECT_EQ(Pages(QString::fromStdString((out / "cafe-row.pdf").string())), 1);
+}
+
+TEST_F(SheetTest, BadRowsShowTheirCellsEscapedAndNamedAsTheirFilesWouldBe) {
+    // The reason is the reader's own, as porchlit-render gives it.
+    struct Case {
+        const char* File;
+        std::string Bytes;
+        std::vector<QString> Shown; // row, Name, Location, Sales Price
+    };
+    const Case cases[] = {
+        {"ctl.csv", "Name,Location\nbad\x1b[31mname,1 Elm\n", {"2", "bad\\x1B[31mname", "1 Elm", ""}},
+        {"no.names.csv", "Location,Sales Price\n1 Elm,-5\n", {"2", "no.names-2", "1 Elm", "-5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const Listing read = ReadListing(c.Bytes, BuiltinDefaults());
+        ASSERT_EQ(read.Rows.size(), 1u);
+        ASSERT_FALSE(read.Rows[0].Flyer);
+        std::vector<QString> expected = c.Shown;
+        expected.push_back(QString::fromStdString(read.Rows[0].Reason));
+        std::vector<std::vector<QString>> listed;
+        OpenSheet(WriteSheet(File(c.File), c.Bytes), [&](SheetWindow& window) { listed = Listed(window); });
+        EXPECT_EQ(listed, std::vector<std::vector<QString>>{expected});
+    }
 }
 
 } // namespace
