@@ -11,7 +11,12 @@ constexpr MenuItem Separator{"", 0};
 // ---- menu 90 -----------------------------------------------------------------
 
 constexpr MenuItem FrameFile[] = {
-    {"&New", CM_FILENEW}, {"&Open...", CM_FILEOPEN}, Separator, {"&Your Name && Company...", CM_FILEOWNER}, Separator,
+    {"&New", CM_FILENEW},
+    {"&Open...", CM_FILEOPEN},
+    {"Open &Listing Sheet...", CM_FILEOPENSHEET},
+    Separator,
+    {"&Your Name && Company...", CM_FILEOWNER},
+    Separator,
     {"E&xit", CM_EXIT},
 };
 
@@ -31,6 +36,7 @@ constexpr MenuPopup FramePopups[] = {
 constexpr MenuItem DocumentFile[] = {
     {"&New", CM_FILENEW},
     {"&Open...", CM_FILEOPEN},
+    {"Open &Listing Sheet...", CM_FILEOPENSHEET},
     {"&Close", CM_FILECLOSE},
     Separator,
     {"&Save", CM_FILESAVE},

@@ -90,6 +90,7 @@ std::span<const CommandEntry<Client>> Client::Commands() {
     static constexpr CommandEntry<Client> Table[] = {
         {CM_FILENEW, [](C& c, int) { c.CmFileNew(); }},
         {CM_FILEOPEN, [](C& c, int) { c.CmFileOpen(); }},
+        {CM_FILEOPENSHEET, [](C& c, int) { c.CmFileOpenSheet(); }},
         {CM_FILECLOSE, [](C& c, int) { c.CmFileClose(); }},
         {CM_FILESAVE, [](C& c, int) { c.CmFileSave(); }},
         {CM_FILESAVEAS, [](C& c, int) { c.CmFileSaveAs(); }},
@@ -139,7 +140,7 @@ void Client::Command(int command) {
 }
 
 CommandState Client::Enable(int command) const {
-    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOWNER)
+    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOPENSHEET || command == CM_FILEOWNER)
         return {true, std::nullopt};
     if (command == CM_FILEPRINTSETUP || command == CM_FILEPRINT)
         return CmPrintEnable();

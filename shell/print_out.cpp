@@ -275,10 +275,14 @@ void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWid
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
                         const std::string& documentPath, const ViewSource& view, QWidget* viewWidget,
                         const PrintSetupChoice* choice) {
-    CommandScope scope;
-    QPrinter& p = EnsurePrinter(printer);
     APXPrintOut printout(caption, view, ProposedPdfFile(documentPath, caption));
-    return Print(prompts, p, viewWidget, printout, true, choice ? choice->Paper : std::nullopt);
+    return CmPrint(prompts, printer, viewWidget, printout, choice);
+}
+
+PrintResult CmPrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* parent, APXPrintOut& printout,
+                    const PrintSetupChoice* choice) {
+    CommandScope scope;
+    return Print(prompts, EnsurePrinter(printer), parent, printout, true, choice ? choice->Paper : std::nullopt);
 }
 
 bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer, bool mayLoad) {

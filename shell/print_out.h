@@ -48,6 +48,7 @@ public:
     // The title is the document window's caption; it names the job. The
     // PDF file is what the print dialog proposes for printing to a file.
     APXPrintOut(const QString& title, const ViewSource& view, const QString& pdfFile = {});
+    virtual ~APXPrintOut() = default;
 
     const QString& Title() const { return TitleText; }
     const QString& PdfFile() const { return PdfName; }
@@ -55,11 +56,11 @@ public:
 
     // No page numbers and no selection to choose from: the whole flyer.
     void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) const;
-    bool HasPage(int page) const { return page == 1; }
+    virtual bool HasPage(int page) const { return page == 1; }
     // Draws the page with one page unit a true 1/1440 inch measured from
     // the paper's corner. No sheet is drawn, and the view's section
     // rectangles are left alone (the mouse highlight stays right).
-    void PrintPage(QPainter& dc, const PrintDevice& device, int page);
+    virtual void PrintPage(QPainter& dc, const PrintDevice& device, int page);
 
 private:
     QString TitleText;
@@ -91,6 +92,11 @@ PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrint
 // .pdf; for an untitled one (empty path), the caption with .pdf in the home
 // folder.
 QString ProposedPdfFile(const std::string& documentPath, const QString& caption);
+
+// A print command of any printout: the print dialog, then the job, with
+// the printer object (made when there is none) held meanwhile.
+PrintResult CmPrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* parent, APXPrintOut& printout,
+                    const PrintSetupChoice* choice = nullptr);
 
 // The File menu's print commands, as the Client runs them.
 // Print Setup's paper is kept in the choice, for every print of the run.

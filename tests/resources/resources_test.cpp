@@ -145,21 +145,22 @@ protected:
     HelpFile Help;
 };
 
-TEST_F(HelpFileTest, ContentsHowToAndTheFourDialogContexts) {
+TEST_F(HelpFileTest, ContentsHowToAndTheDialogContexts) {
     ASSERT_NE(Help.Find(HelpContentsTopic), nullptr);
     ASSERT_NE(Help.Find(HelpOnHelpTopic), nullptr);
-    const char* titles[] = {"Property Information", "Loan Program Costs", "Special Ad", "Your Name and Company"};
-    for (unsigned long context = 1; context <= 4; ++context) {
+    const char* titles[] = {"Property Information", "Loan Program Costs", "Special Ad", "Your Name and Company",
+                            "Listing Sheet"};
+    for (unsigned long context = 1; context <= 5; ++context) {
         const HelpTopic* topic = Help.FindContext(context);
         ASSERT_NE(topic, nullptr) << context;
         EXPECT_EQ(topic->Title, titles[context - 1]);
     }
-    EXPECT_EQ(Help.FindContext(5), nullptr);
+    EXPECT_EQ(Help.FindContext(6), nullptr);
 }
 
 TEST_F(HelpFileTest, DialogTopicsDoNotSayAClickOnThePageOpensThem) {
     // A click on a section always opens the font chooser, never an editing dialog.
-    for (unsigned long context = 1; context <= 4; ++context) {
+    for (unsigned long context = 1; context <= 5; ++context) {
         const HelpTopic* topic = Help.FindContext(context);
         ASSERT_NE(topic, nullptr) << context;
         for (const QString& sentence : topic->Body.split(QLatin1Char('.')))
