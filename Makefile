@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BIN := build/default/bin
 
-.PHONY: deps build core asan run test bench fuzz medium clean
+.PHONY: deps build core asan run test bench fuzz medium deb clean
 
 # Sanitizer runs stop at the first fault and report every leak in our own
 # code; tests/lsan.supp names the few that libraries keep to the end.
@@ -53,6 +53,12 @@ fuzz: deps
 # The installer medium: build/medium/ with SETUP, PORCHLIT.EX_ and PORCHLIT.HL_.
 medium: build
 	@setup/make-medium $(BIN) build/medium
+
+# The Debian package: build/porchlit_VERSION-1_amd64.deb.
+deb: build
+	@cd build/default && cpack -G DEB -B $(CURDIR)/build >/dev/null
+	@rm -rf build/_CPack_Packages
+	@ls build/porchlit_*.deb
 
 clean:
 	rm -rf build

@@ -8,10 +8,13 @@
 
 namespace porchlit {
 
-inline constexpr int PageWidth = 12240;  // US Letter, page units
+inline constexpr int PageWidth = 12240; // US Letter, page units
 inline constexpr int PageHeight = 15840;
 
 using SectionRects = std::array<PageRect, FontSlotCount>;
+
+// The font a section's text is drawn in.
+FontRequest SectionFontRequest(const FlyerRecord& record, int slot);
 
 // Makes the section's font and colour current on the surface.
 void SelectSectionFont(const FlyerRecord& record, int slot, PageSurface& surface);

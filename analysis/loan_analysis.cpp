@@ -20,6 +20,10 @@ bool On(std::uint16_t flag) {
     return flag == 1;
 }
 
+double MonthlyRate(double percent) {
+    return percent * Percent / 12;
+}
+
 // One conventional level, shared by the fixed-rate and ARM groups.
 struct Level {
     int Number; // 1..3
@@ -30,15 +34,44 @@ struct Level {
     double FrontEndRatio;
 };
 
-// The figures' inputs, each field read once: the analysis runs at every
-// repaint, and reading a typed number is most of its cost.
+// The fixed-rate and ARM columns differ only in their cost and rate fields;
+// the fixed-rate loan judges the income at its own rate.
+struct ConventionalTerms {
+    bool Included;
+    std::string_view Interest; // as typed, for the heading
+    double ClosingCost;
+    double Rate;       // monthly
+    double Qualifying; // monthly; the rate itself for the fixed-rate loan
+    bool HasQualifyingRate;
+};
+
+// The FHA fields, every percentage as typed.
+struct FhaTerms {
+    bool Included;
+    std::string_view Interest; // as typed, for the heading
+    double Rate;               // monthly
+    double ClosingCost;
+    double Premium;
+    double MortgageInsurance;
+    double FrontEndRatio;
+};
+
+// Every number the figures use, each field read once and all of them here:
+// the analysis runs at every repaint, and reading a typed number is most of
+// its cost. Nothing past ReadInputs looks at the record.
 struct Inputs {
     double Price, TaxRate, InsuranceRate;
     std::array<Level, 3> Levels;
+    ConventionalTerms Fixed, ARM;
+    FhaTerms FHA;
 };
 
 Inputs ReadInputs(const FlyerRecord& r) {
-    Inputs in{TextToNumber(Text(r.Price)), TextToNumber(Text(r.TaxRate)), TextToNumber(Text(r.InsuranceRate)), {}};
+    Inputs in{};
+    in.Price = TextToNumber(Text(r.Price));
+    in.TaxRate = TextToNumber(Text(r.TaxRate));
+    in.InsuranceRate = TextToNumber(Text(r.InsuranceRate));
+
     const std::uint16_t used[3] = {r.Conventional1, r.Conventional2, r.Conventional3};
     const std::string_view down[3] = {Text(r.DownPayment1), Text(r.DownPayment2), Text(r.DownPayment3)};
     for (int n = 0; n < 3; ++n)
@@ -48,6 +81,23 @@ Inputs ReadInputs(const FlyerRecord& r) {
                         GetConventionalRate(r, 0, n),
                         GetConventionalRate(r, 1, n),
                         GetConventionalRate(r, 2, n)};
+
+    const double fixedRate = MonthlyRate(TextToNumber(Text(r.FixedInterest)));
+    in.Fixed = {
+        On(r.IncludeFixed), Text(r.FixedInterest), TextToNumber(Text(r.FixedClosingCost)), fixedRate, fixedRate, false};
+    in.ARM = {On(r.IncludeARM),
+              Text(r.ARMInterest),
+              TextToNumber(Text(r.ARMClosingCost)),
+              MonthlyRate(TextToNumber(Text(r.ARMInterest))),
+              MonthlyRate(TextToNumber(Text(r.ARMQualifyingRate))),
+              true};
+    in.FHA = {On(r.IncludeFHA),
+              Text(r.FHAInterest),
+              MonthlyRate(TextToNumber(Text(r.FHAInterest))),
+              TextToNumber(Text(r.FHAClosingCost)),
+              TextToNumber(Text(r.FHAMortgageInsPremium)),
+              TextToNumber(Text(r.MortgageInsuranceFHA)),
+              TextToNumber(Text(r.FrontEndRatioFHA))};
     return in;
 }
 
@@ -55,12 +105,12 @@ bool AnyLevelUsed(const Inputs& in) {
     return in.Levels[0].Used || in.Levels[1].Used || in.Levels[2].Used;
 }
 
-bool IncomeRowShown(const FlyerRecord& r, const Inputs& in) {
-    if (On(r.IncludeFHA) && TextToNumber(Text(r.FrontEndRatioFHA)) > 0)
+bool IncomeRowShown(const Inputs& in) {
+    if (in.FHA.Included && in.FHA.FrontEndRatio > 0)
         return true;
     // A typed ratio is never negative and never so small that a hundredth of
     // it is 0, so the fraction is above 0 exactly when the typed number is.
-    if (On(r.IncludeFixed) || On(r.IncludeARM))
+    if (in.Fixed.Included || in.ARM.Included)
         for (const Level& level : in.Levels)
             if (level.Used && level.FrontEndRatio > 0)
                 return true;
@@ -75,15 +125,6 @@ double MonthlyTax(const Inputs& in) {
 double MonthlyInsurance(const Inputs& in, double loan) {
     return in.InsuranceRate * (loan * Percent) / 12;
 }
-
-// The fixed-rate and ARM columns differ only in their cost and rate fields;
-// the fixed-rate loan judges the income at its own rate.
-struct ConventionalTerms {
-    double ClosingCost;
-    double Rate;       // monthly
-    double Qualifying; // monthly; the rate itself for the fixed-rate loan
-    bool HasQualifyingRate;
-};
 
 AnalysisColumn ConventionalColumn(const Inputs& in, const ConventionalTerms& terms, const Level& level,
                                   bool incomeRow) {
@@ -114,9 +155,8 @@ AnalysisColumn ConventionalColumn(const Inputs& in, const ConventionalTerms& ter
     return col;
 }
 
-AnalysisGroup ConventionalGroup(const Inputs& in, LoanKind kind, std::string_view interest,
-                                const ConventionalTerms& terms, bool incomeRow) {
-    AnalysisGroup group{kind, std::string(interest), {}};
+AnalysisGroup ConventionalGroup(const Inputs& in, LoanKind kind, const ConventionalTerms& terms, bool incomeRow) {
+    AnalysisGroup group{kind, std::string(terms.Interest), {}};
     group.GroupHeading += kind == LoanKind::Fixed ? "% Fixed" : "% ARM";
     group.Columns.reserve(3);
     for (const Level& level : in.Levels)
@@ -125,12 +165,9 @@ AnalysisGroup ConventionalGroup(const Inputs& in, LoanKind kind, std::string_vie
     return group;
 }
 
-double MonthlyRate(std::string_view percent) {
-    return TextToNumber(percent) * Percent / 12;
-}
-
-AnalysisGroup FhaGroup(const FlyerRecord& r, const Inputs& in, bool incomeRow) {
-    AnalysisGroup group{LoanKind::FHA, std::string(Text(r.FHAInterest)), {}};
+AnalysisGroup FhaGroup(const Inputs& in, bool incomeRow) {
+    const FhaTerms& fha = in.FHA;
+    AnalysisGroup group{LoanKind::FHA, std::string(fha.Interest), {}};
     group.GroupHeading += "% FHA";
     AnalysisColumn& col = group.Columns.emplace_back();
     col.SubHeading = "Minimum";
@@ -140,21 +177,20 @@ AnalysisGroup FhaGroup(const FlyerRecord& r, const Inputs& in, bool incomeRow) {
 
     const double acquisition = FhaClosingAllowance(price) + price;
     const double base = FhaBaseLoan(price);
-    col.CashToClose = ((TextToNumber(Text(r.FHAClosingCost)) * base) * Percent + acquisition) - base;
+    col.CashToClose = ((fha.ClosingCost * base) * Percent + acquisition) - base;
 
     // The up-front premium is financed with the loan.
-    const double loan = (TextToNumber(Text(r.FHAMortgageInsPremium)) * Percent + 1) * base;
-    const double rate = MonthlyRate(Text(r.FHAInterest));
-    if (rate <= 0)
+    const double loan = (fha.Premium * Percent + 1) * base;
+    if (fha.Rate <= 0)
         return group;
 
     const double s = MonthlyTax(in);
     const double u = MonthlyInsurance(in, loan);
-    const double v = TextToNumber(Text(r.MortgageInsuranceFHA)) * (loan * Percent) / 12;
-    const double total = ((s + u) + v) + MonthlyPayment(loan, rate);
+    const double v = fha.MortgageInsurance * (loan * Percent) / 12;
+    const double total = ((s + u) + v) + MonthlyPayment(loan, fha.Rate);
     col.MonthlyTotal = total;
 
-    const double k = TextToNumber(Text(r.FrontEndRatioFHA)) * Percent;
+    const double k = fha.FrontEndRatio * Percent;
     if (incomeRow && k > 0)
         col.MonthlyIncome = total / k;
     return group;
@@ -234,24 +270,16 @@ LoanAnalysis AnalyseLoans(const FlyerRecord& record) {
     const Inputs in = ReadInputs(record);
     LoanAnalysis result;
     result.SalesPrice = in.Price;
-    result.IncomeRowShown = IncomeRowShown(record, in);
+    result.IncomeRowShown = IncomeRowShown(in);
     const bool incomeRow = result.IncomeRowShown;
     result.Groups.reserve(3);
 
-    if (On(record.IncludeFixed) && AnyLevelUsed(in)) {
-        const double rate = MonthlyRate(Text(record.FixedInterest));
-        result.Groups.push_back(ConventionalGroup(in, LoanKind::Fixed, Text(record.FixedInterest),
-                                                  {TextToNumber(Text(record.FixedClosingCost)), rate, rate, false},
-                                                  incomeRow));
-    }
-    if (On(record.IncludeARM) && AnyLevelUsed(in))
-        result.Groups.push_back(
-            ConventionalGroup(in, LoanKind::ARM, Text(record.ARMInterest),
-                              {TextToNumber(Text(record.ARMClosingCost)), MonthlyRate(Text(record.ARMInterest)),
-                               MonthlyRate(Text(record.ARMQualifyingRate)), true},
-                              incomeRow));
-    if (On(record.IncludeFHA))
-        result.Groups.push_back(FhaGroup(record, in, incomeRow));
+    if (in.Fixed.Included && AnyLevelUsed(in))
+        result.Groups.push_back(ConventionalGroup(in, LoanKind::Fixed, in.Fixed, incomeRow));
+    if (in.ARM.Included && AnyLevelUsed(in))
+        result.Groups.push_back(ConventionalGroup(in, LoanKind::ARM, in.ARM, incomeRow));
+    if (in.FHA.Included)
+        result.Groups.push_back(FhaGroup(in, incomeRow));
     return result;
 }
 

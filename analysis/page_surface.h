@@ -44,9 +44,15 @@ struct FontRequest {
 
 // Metrics of the current font, in page units.
 struct FontMetrics {
-    int Height = 0;       // line height (ascent + descent)
+    int Height = 0; // line height (ascent + descent)
     int Ascent = 0;
     int AvgCharWidth = 0;
+};
+
+// A single line measured in a font of its own.
+struct TextExtent {
+    int Width = 0;        // advance width of the line
+    int AvgCharWidth = 0; // of that font
 };
 
 // The device the flyer is drawn on, in page units (1/1440 inch). A surface
@@ -68,10 +74,14 @@ public:
 
     // Primitives for the shared draw-text rules. Text is Windows-1252 bytes.
     virtual FontMetrics Metrics() const = 0;
-    virtual int MeasureText(std::string_view run) const = 0;           // advance width
+    virtual int MeasureText(std::string_view run) const = 0;                // advance width
     virtual void DrawRun(PagePoint baselineLeft, std::string_view run) = 0; // at the baseline
     virtual void PushClip(const PageRect& rect) = 0;
     virtual void PopClip() = 0;
+
+    // Measures one line in the given font without making it current, so
+    // that a layout can look ahead without changing what is drawn.
+    virtual TextExtent MeasureLine(const FontRequest& font, std::string_view line) const = 0;
 };
 
 } // namespace porchlit

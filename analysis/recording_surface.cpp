@@ -45,6 +45,11 @@ int RecordingSurface::MeasureText(std::string_view run) const {
     return static_cast<int>(run.size()) * CurrentMetrics.AvgCharWidth;
 }
 
+TextExtent RecordingSurface::MeasureLine(const FontRequest& font, std::string_view line) const {
+    const FontMetrics metrics = MetricsFor(font.Height);
+    return {static_cast<int>(line.size()) * metrics.AvgCharWidth, metrics.AvgCharWidth};
+}
+
 void RecordingSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
     RecordedRun r{baselineLeft, std::string(run), std::nullopt};
     if (!Clips.empty())

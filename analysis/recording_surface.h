@@ -65,6 +65,7 @@ public:
     void DrawRun(PagePoint baselineLeft, std::string_view run) override;
     void PushClip(const PageRect& rect) override { Clips.push_back(rect); }
     void PopClip() override { Clips.pop_back(); }
+    TextExtent MeasureLine(const FontRequest& font, std::string_view line) const override;
 
     // The first text call whose text is exactly this, or null.
     const RecordedText* FindText(std::string_view text) const;

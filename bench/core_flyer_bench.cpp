@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "flyer/profile.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 
 using namespace porchlit;

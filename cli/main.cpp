@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/render_command.h"
+#include "flyer/atomic_file.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv) {
     using namespace porchlit;
+    FailWritesPastTheSizeLimit(); // a write past ulimit -f is told as "PATH: File too large"
 
     // Our arguments are parsed before Qt sees any, so a document named like
     // one of Qt's own options is still a document.
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.Status == ParseStatus::Help) {
         std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parsed.Status == ParseStatus::Version) {
+        std::fputs("porchlit-render " PORCHLIT_VERSION "\n", stdout);
         return 0;
     }
     if (parsed.Status == ParseStatus::UsageError) {

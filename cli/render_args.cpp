@@ -82,10 +82,12 @@ struct RenderParser {
     RenderParser() {
         Parser.setApplicationDescription(
             QStringLiteral("Reads, converts and renders Porchlit flyers without a window.\n"
-                           "The record starts from the settings file (PORCHLIT.INI beside the program, or --ini);\n"
-                           "each DOCUMENT is read over it. One JSON line is written per flyer when --dump,\n"
-                           "--analysis or --sections asks for it, or when no file is written."));
+                           "The record starts from the settings file: --ini, else PORCHLIT.INI (installed from\n"
+                           "the package in $XDG_CONFIG_HOME/porchlit/, default ~/.config/porchlit/, else beside\n"
+                           "the program); each DOCUMENT is read over it. One JSON line is written per flyer\n"
+                           "when --dump, --analysis or --sections asks for it, or when no file is written."));
         Parser.addHelpOption();
+        Parser.addVersionOption();
         Parser.addOptions({Ini, Dump, Analysis, Sections, Save, SaveIni, OwnerName, OwnerCompany, Output, Dpi,
                            OutputDir, Format, Data, Combine, ToSheet});
         Parser.addPositionalArgument(QStringLiteral("DOCUMENT.plt"), QStringLiteral("Flyer documents to read."),
@@ -236,6 +238,10 @@ ParseResult ParseRenderArgs(const QStringList& args, RenderOptions& options) {
     }
     if (p.Parser.isSet(QStringLiteral("help"))) {
         result.Status = ParseStatus::Help;
+        return result;
+    }
+    if (p.Parser.isSet(QStringLiteral("version"))) {
+        result.Status = ParseStatus::Version;
         return result;
     }
     TakeValues(p, options);

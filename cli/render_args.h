@@ -38,7 +38,7 @@ struct RenderOptions {
     }
 };
 
-enum class ParseStatus { Ok, Help, UsageError };
+enum class ParseStatus { Ok, Help, Version, UsageError };
 
 struct ParseResult {
     ParseStatus Status = ParseStatus::Ok;

@@ -36,7 +36,8 @@ bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& f
     return false;
 }
 
-ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, std::vector<RunFlyer>& flyers) {
+ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
+                            const std::function<void(RunFlyer&)>& take) {
     std::unique_ptr<SheetSource> source =
         OpenSheetFile(sheetPath == QLatin1String("-") ? std::filesystem::path("-") : ToPath(sheetPath));
     if (!source) {
@@ -64,6 +65,7 @@ ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, s
     const std::string sheetStem =
         sheetPath == QLatin1String("-") ? std::string("sheet") : QFileInfo(sheetPath).completeBaseName().toStdString();
     ListingRow row;
+    RunFlyer flyer;
     while (reader.Next(row)) {
         QString where = sheetPath + QLatin1Char(':') + QString::number(row.Number);
         if (!row.Flyer) {
@@ -71,10 +73,10 @@ ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base, s
             status = ListingStatus::BadRows;
             continue;
         }
-        RunFlyer& flyer = flyers.emplace_back();
         flyer.Label = where;
         flyer.OutName = QString::fromStdString(RowFileName(sheetStem, row));
         flyer.Record = row.Flyer->Record;
+        take(flyer);
     }
     if (reader.RowsGiven() == 0) {
         Complain(sheetPath, "no listings");

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,12 @@ enum class ListingStatus {
     NoListings, // the sheet has a header and no row: nothing is written
 };
 
-// Appends a flyer for every good row of a listing sheet ("-": standard
-// input), each starting from base. The sheet's notes are told as SHEET:
-// note, bad rows as SHEET:ROW: reason, a header that cannot be used as
-// "porchlit-render: SHEET: reason".
+// Hands take a flyer for every good row of a listing sheet ("-": standard
+// input), each starting from base, in sheet order, as the rows are read.
+// The sheet's notes are told as SHEET: note, bad rows as SHEET:ROW: reason
+// as they come, a header that cannot be used as "porchlit-render: SHEET:
+// reason" (and then no row is read).
 [[nodiscard]] ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
-                                          std::vector<RunFlyer>& flyers);
+                                          const std::function<void(RunFlyer&)>& take);
 
 } // namespace porchlit

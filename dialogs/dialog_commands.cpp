@@ -10,6 +10,7 @@
 #include "dialogs/prog_dialog.h"
 #include "dialogs/prop_dialog.h"
 #include "dialogs/record_edits.h"
+#include "flyer/record_image.h"
 
 namespace porchlit {
 

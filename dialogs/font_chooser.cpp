@@ -70,7 +70,25 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     setModal(true);
 
     auto* grid = new QGridLayout(this);
+    MakeLists(*grid);
+    MakeEffects(*grid);
+    MakeSample(*grid);
+    MakeButtons(*grid);
 
+    FillFaces(initial);
+    FillColors(initial);
+    ShowEffectsAndSize(initial);
+    ConnectControls();
+
+    SelectFace(initial.FaceName);
+    FillStyles(initial.Weight, initial.Italic);
+    FaceName->setText(initial.FaceName);
+    UpdateSample();
+    FaceName->setFocus();
+}
+
+// The face, style and size columns, each under its label.
+void FontChooserDialog::MakeLists(QGridLayout& grid) {
     FaceName = new QLineEdit(this);
     TakeTypingOnly(FaceName);
     Faces = new QListWidget(this);
@@ -97,15 +115,17 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     Faces->setFixedHeight(160);
     Sizes->setFixedHeight(160);
 
-    grid->addWidget(faceLabel, 0, 0);
-    grid->addWidget(FaceName, 1, 0);
-    grid->addWidget(Faces, 2, 0);
-    grid->addWidget(styleLabel, 0, 1);
-    grid->addWidget(Styles, 1, 1, 2, 1);
-    grid->addWidget(sizeLabel, 0, 2);
-    grid->addWidget(Size, 1, 2);
-    grid->addWidget(Sizes, 2, 2);
+    grid.addWidget(faceLabel, 0, 0);
+    grid.addWidget(FaceName, 1, 0);
+    grid.addWidget(Faces, 2, 0);
+    grid.addWidget(styleLabel, 0, 1);
+    grid.addWidget(Styles, 1, 1, 2, 1);
+    grid.addWidget(sizeLabel, 0, 2);
+    grid.addWidget(Size, 1, 2);
+    grid.addWidget(Sizes, 2, 2);
+}
 
+void FontChooserDialog::MakeEffects(QGridLayout& grid) {
     auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
     auto* effectsLayout = new QVBoxLayout(effects);
     Strikeout = new QCheckBox(QStringLiteral("Stri&keout"), effects);
@@ -117,8 +137,10 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     effectsLayout->addWidget(Underline);
     effectsLayout->addWidget(colorLabel);
     effectsLayout->addWidget(Colors);
-    grid->addWidget(effects, 3, 0);
+    grid.addWidget(effects, 3, 0);
+}
 
+void FontChooserDialog::MakeSample(QGridLayout& grid) {
     auto* sample = new QGroupBox(QStringLiteral("Sample"), this);
     auto* sampleLayout = new QVBoxLayout(sample);
     SampleText = new QLabel(QStringLiteral("AaBbYyZz"), sample);
@@ -126,26 +148,32 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     SampleText->setMinimumSize(200, 80);
     SampleText->setTextFormat(Qt::PlainText);
     sampleLayout->addWidget(SampleText);
-    grid->addWidget(sample, 3, 1, 1, 2);
+    grid.addWidget(sample, 3, 1, 1, 2);
+}
 
+void FontChooserDialog::MakeButtons(QGridLayout& grid) {
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
     Ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     Ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &FontChooserDialog::CmOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 0, 3, 3, 1, Qt::AlignTop);
+    grid.addWidget(buttons, 0, 3, 3, 1, Qt::AlignTop);
+}
 
-    // Faces, with the record's own face under its own name even when it is
-    // not installed and stands for another (Arial drawn as Liberation Sans).
+// Faces, with the record's own face under its own name even when it is
+// not installed and stands for another (Arial drawn as Liberation Sans).
+void FontChooserDialog::FillFaces(const FontChoice& initial) {
     QStringList faces = ScalableFaces();
     if (!initial.FaceName.isEmpty() && !faces.contains(initial.FaceName, Qt::CaseInsensitive)) {
         faces << initial.FaceName;
         faces.sort(Qt::CaseInsensitive);
     }
     Faces->addItems(faces);
+}
 
-    // Colours: the sixteen, and the record's own when it is none of them.
+// Colours: the sixteen, and the record's own when it is none of them.
+void FontChooserDialog::FillColors(const FontChoice& initial) {
     for (const StandardColor& c : StandardColors())
         Colors->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue<uint>(c.Color));
     int colorIndex = Colors->findData(QVariant::fromValue<uint>(initial.Color));
@@ -154,13 +182,19 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
         colorIndex = Colors->count() - 1;
     }
     Colors->setCurrentIndex(colorIndex);
+}
 
+void FontChooserDialog::ShowEffectsAndSize(const FontChoice& initial) {
     Underline->setChecked(initial.Underline);
     Strikeout->setChecked(initial.Strikeout);
     Size->setText(QString::number(initial.PointSize));
     if (auto found = Sizes->findItems(Size->text(), Qt::MatchExactly); !found.isEmpty())
         Sizes->setCurrentItem(found.first());
+}
 
+// A pick in one control shows in its partner (a face list and its edit, a
+// size list and its edit), and every change redraws the sample.
+void FontChooserDialog::ConnectControls() {
     connect(Faces, &QListWidget::currentTextChanged, this, [this](const QString& face) {
         if (Syncing)
             return;
@@ -192,12 +226,6 @@ FontChooserDialog::FontChooserDialog(Prompts& prompts, QWidget* parent, const Fo
     connect(Underline, &QCheckBox::toggled, this, [this] { UpdateSample(); });
     connect(Strikeout, &QCheckBox::toggled, this, [this] { UpdateSample(); });
     connect(Colors, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
-
-    SelectFace(initial.FaceName);
-    FillStyles(initial.Weight, initial.Italic);
-    FaceName->setText(initial.FaceName);
-    UpdateSample();
-    FaceName->setFocus();
 }
 
 bool FontChooserDialog::SelectFace(const QString& face) {

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -66,6 +67,16 @@ public:
     bool SelectStyle(const QString& style);
 
 private:
+    // The constructor's steps: the controls, their first values, their links.
+    void MakeLists(QGridLayout& grid);
+    void MakeEffects(QGridLayout& grid);
+    void MakeSample(QGridLayout& grid);
+    void MakeButtons(QGridLayout& grid);
+    void FillFaces(const FontChoice& initial);
+    void FillColors(const FontChoice& initial);
+    void ShowEffectsAndSize(const FontChoice& initial);
+    void ConnectControls();
+
     void FillStyles(int weight, bool italic);
     void FaceTyped(const QString& text);
     void UpdateSample();

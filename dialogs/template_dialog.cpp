@@ -66,6 +66,46 @@ bool TakesFocus(ControlKind kind) {
     return kind == ControlKind::Edit || kind == ControlKind::CheckBox || kind == ControlKind::PushButton;
 }
 
+QLabel* MakeLabel(const DialogControl& c, const QString& text, QWidget* parent) {
+    using namespace style;
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setMargin(0);
+    label->setIndent(0);
+    // Every label of ours is one line that fits its box, so the
+    // word-wrapping styles need no wrapping here.
+    Qt::Alignment align = Qt::AlignLeft;
+    if ((c.Style & SS_TYPEMASK) == SS_CENTER)
+        align = Qt::AlignHCenter;
+    else if ((c.Style & SS_TYPEMASK) == SS_RIGHT)
+        align = Qt::AlignRight;
+    label->setAlignment(align | Qt::AlignTop);
+    return label;
+}
+
+// One line or several, as the template's style asks.
+QWidget* MakeEdit(const DialogControl& c, QWidget* parent) {
+    using namespace style;
+    Qt::Alignment align = Qt::AlignLeft;
+    if ((c.Style & ES_ALIGNMASK) == ES_CENTER)
+        align = Qt::AlignHCenter;
+    else if ((c.Style & ES_ALIGNMASK) == ES_RIGHT)
+        align = Qt::AlignRight;
+    if (c.Style & ES_MULTILINE) {
+        auto* edit = new RecordTextEdit(parent);
+        edit->SetAutoScroll(c.Style & ES_AUTOVSCROLL);
+        edit->SetCentred(align == Qt::AlignHCenter);
+        if (!(c.Style & WS_BORDER))
+            edit->setFrameShape(QFrame::NoFrame);
+        return edit;
+    }
+    auto* edit = new RecordLineEdit(parent);
+    edit->SetAutoScroll(c.Style & ES_AUTOHSCROLL);
+    edit->setAlignment(align | Qt::AlignVCenter);
+    edit->setFrame(c.Style & WS_BORDER);
+    return edit;
+}
+
 } // namespace
 
 QPointF DialogBaseUnits(const QFont& font) {
@@ -87,87 +127,67 @@ TemplateDialog::TemplateDialog(QWidget* parent, const DialogTemplate& dialogTemp
 }
 
 void TemplateDialog::Build() {
-    using namespace style;
     Widgets.reserve(Tpl.Controls.size());
-    for (const DialogControl& c : Tpl.Controls) {
-        const QString text = QString::fromUtf8(c.Text.data(), static_cast<qsizetype>(c.Text.size()));
-        QWidget* w = nullptr;
-        switch (c.Kind) {
-        case ControlKind::GroupBox:
-            w = new QGroupBox(text, this);
-            break;
-        case ControlKind::Static: {
-            auto* label = new QLabel(text, this);
-            label->setTextFormat(Qt::PlainText);
-            label->setMargin(0);
-            label->setIndent(0);
-            // Every label of ours is one line that fits its box, so the
-            // word-wrapping styles need no wrapping here.
-            Qt::Alignment align = Qt::AlignLeft;
-            if ((c.Style & SS_TYPEMASK) == SS_CENTER)
-                align = Qt::AlignHCenter;
-            else if ((c.Style & SS_TYPEMASK) == SS_RIGHT)
-                align = Qt::AlignRight;
-            label->setAlignment(align | Qt::AlignTop);
-            w = label;
-            break;
-        }
-        case ControlKind::Edit: {
-            Qt::Alignment align = Qt::AlignLeft;
-            if ((c.Style & ES_ALIGNMASK) == ES_CENTER)
-                align = Qt::AlignHCenter;
-            else if ((c.Style & ES_ALIGNMASK) == ES_RIGHT)
-                align = Qt::AlignRight;
-            if (c.Style & ES_MULTILINE) {
-                auto* edit = new RecordTextEdit(this);
-                edit->SetAutoScroll(c.Style & ES_AUTOVSCROLL);
-                edit->SetCentred(align == Qt::AlignHCenter);
-                if (!(c.Style & WS_BORDER))
-                    edit->setFrameShape(QFrame::NoFrame);
-                w = edit;
-            } else {
-                auto* edit = new RecordLineEdit(this);
-                edit->SetAutoScroll(c.Style & ES_AUTOHSCROLL);
-                edit->setAlignment(align | Qt::AlignVCenter);
-                edit->setFrame(c.Style & WS_BORDER);
-                w = edit;
-            }
-            break;
-        }
-        case ControlKind::CheckBox: {
-            auto* box = new QCheckBox(text, this);
-            if (!CheckStyle) {
-                CheckStyle = new TemplateStyle;
-                CheckStyle->setParent(this);
-            }
-            box->setStyle(CheckStyle);
-            if (c.Style & BS_LEFTTEXT)
-                box->setLayoutDirection(Qt::RightToLeft); // text first, box at the right
-            w = box;
-            break;
-        }
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(true);
-            button->setDefault((c.Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-            if (c.Id == IdOkButton)
-                connect(button, &QPushButton::clicked, this, [this] { CmOk(); });
-            else if (c.Id == IdCancelButton)
-                connect(button, &QPushButton::clicked, this, &QDialog::reject);
-            w = button;
-            break;
-        }
-        }
-        w->setObjectName(QStringLiteral("control%1").arg(c.Id));
-        if (TakesFocus(c.Kind))
-            w->setFocusPolicy((c.Style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-        else
-            w->setFocusPolicy(Qt::NoFocus);
-        w->ensurePolished();
-        Widgets.push_back(w);
-    }
+    for (const DialogControl& c : Tpl.Controls)
+        Widgets.push_back(MakeControl(c));
+    LeadMnemonicsOn();
+    ChainTabOrder();
+}
 
-    // A label's mnemonic leads to the control that follows it.
+QWidget* TemplateDialog::MakeControl(const DialogControl& c) {
+    const QString text = QString::fromUtf8(c.Text.data(), static_cast<qsizetype>(c.Text.size()));
+    QWidget* w = nullptr;
+    switch (c.Kind) {
+    case ControlKind::GroupBox:
+        w = new QGroupBox(text, this);
+        break;
+    case ControlKind::Static:
+        w = MakeLabel(c, text, this);
+        break;
+    case ControlKind::Edit:
+        w = MakeEdit(c, this);
+        break;
+    case ControlKind::CheckBox:
+        w = MakeCheckBox(c, text);
+        break;
+    case ControlKind::PushButton:
+        w = MakeButton(c, text);
+        break;
+    }
+    w->setObjectName(QStringLiteral("control%1").arg(c.Id));
+    if (TakesFocus(c.Kind))
+        w->setFocusPolicy((c.Style & style::WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    else
+        w->setFocusPolicy(Qt::NoFocus);
+    w->ensurePolished();
+    return w;
+}
+
+QCheckBox* TemplateDialog::MakeCheckBox(const DialogControl& c, const QString& text) {
+    auto* box = new QCheckBox(text, this);
+    if (!CheckStyle) {
+        CheckStyle = new TemplateStyle;
+        CheckStyle->setParent(this);
+    }
+    box->setStyle(CheckStyle);
+    if (c.Style & style::BS_LEFTTEXT)
+        box->setLayoutDirection(Qt::RightToLeft); // text first, box at the right
+    return box;
+}
+
+QPushButton* TemplateDialog::MakeButton(const DialogControl& c, const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(true);
+    button->setDefault((c.Style & style::BS_TYPEMASK) == style::BS_DEFPUSHBUTTON);
+    if (c.Id == IdOkButton)
+        connect(button, &QPushButton::clicked, this, [this] { CmOk(); });
+    else if (c.Id == IdCancelButton)
+        connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    return button;
+}
+
+// A label's mnemonic leads to the control that follows it.
+void TemplateDialog::LeadMnemonicsOn() {
     for (std::size_t i = 0; i < Widgets.size(); ++i) {
         auto* label = qobject_cast<QLabel*>(Widgets[i]);
         if (!label || Tpl.Controls[i].Text.find('&') == std::string_view::npos)
@@ -178,8 +198,10 @@ void TemplateDialog::Build() {
                 break;
             }
     }
+}
 
-    // Tab order is resource order.
+// Tab order is resource order.
+void TemplateDialog::ChainTabOrder() {
     QWidget* previous = nullptr;
     for (std::size_t i = 0; i < Widgets.size(); ++i) {
         if (!TakesFocus(Tpl.Controls[i].Kind))

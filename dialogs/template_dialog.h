@@ -9,6 +9,7 @@
 
 #include "resources/dialog_templates.h"
 
+class QCheckBox;
 class QPushButton;
 class QStyle;
 
@@ -54,7 +55,13 @@ protected:
     virtual void CmOk();
 
 private:
+    // The controls in resource order, then their mnemonics and tab order.
     void Build();
+    QWidget* MakeControl(const DialogControl& control);
+    QCheckBox* MakeCheckBox(const DialogControl& control, const QString& text);
+    QPushButton* MakeButton(const DialogControl& control, const QString& text);
+    void LeadMnemonicsOn();
+    void ChainTabOrder();
     void Layout();
     QPointF FittedBaseUnits() const;
 

@@ -1,16 +1,19 @@
 #include "flyer/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -63,13 +66,32 @@ std::string TemporaryName(const std::string& name, std::string_view suffix) {
     return "." + name.substr(0, room) + std::string(suffix);
 }
 
-std::string FreshSuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() & 0xFFFFFF) +
-           ".tmp";
+// 64 bits from the kernel's random source: a name no one can place a file
+// or a link at beforehand.
+std::uint64_t RandomNumber() {
+    std::uint64_t value = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof value - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof value) { // no random source: still unique within the process
+        std::random_device rd;
+        value ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    }
+    return value;
 }
 
+std::string FreshSuffix() {
+    static std::atomic<unsigned> counter{0};
+    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(RandomNumber()) +
+           ".tmp";
+}
 // The writer's process number when entry is a temporary of the file called
 // name, else 0.
 pid_t TemporaryOf(std::string_view entry, const std::string& name) {
@@ -93,6 +115,51 @@ pid_t TemporaryOf(std::string_view entry, const std::string& name) {
     pid_t pid = 0;
     const auto [end, ec] = std::from_chars(numbers.data(), numbers.data() + numbers.size(), pid);
     return ec == std::errc{} && end != numbers.data() && pid > 0 ? pid : 0;
+}
+
+// Whether entry is a temporary the installer's writer named before the two
+// writers were one: ".NAME.<16 of 0-9a-z>.part".
+bool IsPartTemporaryOf(std::string_view entry, const std::string& name) {
+    constexpr std::string_view End = ".part";
+    constexpr std::size_t Letters = 16;
+    if (entry.size() < 2 + 1 + Letters + End.size() || !entry.ends_with(End))
+        return false;
+    const std::string_view suffix = entry.substr(entry.size() - End.size() - Letters - 1);
+    if (suffix[0] != '.')
+        return false;
+    for (char c : suffix.substr(1, Letters))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    return entry == TemporaryName(name, suffix);
+}
+
+// Whether a process this one may look at has the file open.
+bool OpenAnywhere(const struct stat& file) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return true; // cannot tell: keep it
+    bool open = false;
+    while (const dirent* p = ::readdir(proc)) {
+        if (p->d_name[0] < '0' || p->d_name[0] > '9')
+            continue;
+        const std::string fds = std::string("/proc/") + p->d_name + "/fd";
+        DIR* d = ::opendir(fds.c_str());
+        if (d == nullptr)
+            continue;
+        while (const dirent* e = ::readdir(d)) {
+            struct stat st {};
+            if (e->d_name[0] != '.' && ::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == file.st_dev &&
+                st.st_ino == file.st_ino) {
+                open = true;
+                break;
+            }
+        }
+        ::closedir(d);
+        if (open)
+            break;
+    }
+    ::closedir(proc);
+    return open;
 }
 
 // The names in a folder that look like temporaries of ours, read at most
@@ -133,7 +200,7 @@ private:
             return names;
         while (const dirent* e = ::readdir(d)) {
             const std::string_view name = e->d_name;
-            if (name.size() > 5 && name[0] == '.' && name.ends_with(".tmp"))
+            if (name.size() > 5 && name[0] == '.' && (name.ends_with(".tmp") || name.ends_with(".part")))
                 names.emplace_back(name);
         }
         ::closedir(d);
@@ -152,25 +219,27 @@ void RemoveStaleTemporaries(const fs::path& target) {
     const std::string name = target.filename().string();
     names.Visit(target.parent_path(), [&](int dfd, const std::string& entry) {
         const pid_t pid = TemporaryOf(entry, name);
-        if (pid == 0 || pid == ::getpid())
+        const bool part = pid == 0 && IsPartTemporaryOf(entry, name);
+        if ((pid == 0 && !part) || pid == ::getpid())
             return false;
         struct stat st {};
         if (::fstatat(dfd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return true; // gone meanwhile
         if (!S_ISREG(st.st_mode))
             return false;
-        const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        // A .part names no writer: it is gone when no process holds the file.
+        const bool gone = part ? !OpenAnywhere(st) : ::kill(pid, 0) != 0 && errno == ESRCH;
         const bool stale = gone || std::time(nullptr) - st.st_mtime > StaleAge;
         return stale && ::unlinkat(dfd, entry.c_str(), 0) == 0;
     });
 }
 
-// Creates a new file with a name no one else uses, beside the target.
-// O_EXCL with mode 0666 lets the umask decide the permissions as for any new file.
-int CreateNamed(const fs::path& target, fs::path& temp) {
+// Creates a new file with a name no one else uses, beside the target:
+// exclusively, and never through a link planted under the name.
+int CreateNamed(const fs::path& target, fs::path& temp, FileCalls& calls, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = TemporaryPathFor(target);
+        const int fd = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -179,9 +248,9 @@ int CreateNamed(const fs::path& target, fs::path& temp) {
 
 // A file without a name in the target's folder, where the file system can
 // make one: a save killed before it is named leaves nothing behind.
-int CreateUnnamed(const fs::path& target) {
+int CreateUnnamed(const fs::path& target, FileCalls& calls, mode_t mode) {
     const fs::path dir = target.parent_path();
-    return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return calls.Open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 // Gives the unnamed file a temporary name beside the target, just before
@@ -189,7 +258,7 @@ int CreateUnnamed(const fs::path& target) {
 bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
+        temp = TemporaryPathFor(target);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
             return true;
@@ -200,27 +269,61 @@ bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
     return false;
 }
 
-// The new file takes the old one's owner, group and permission bits. Only
-// root may give a file away; anyone may keep a group of their own, and a
-// change of owner the process may not make is no reason to fail the save.
+// The new file takes the old one's owner, group and permission bits, once
+// its bytes are written: a write by a process without CAP_FSETID clears the
+// set-user-ID and set-group-ID bits, and so does a change of owner, so the
+// mode comes last. Only root may give a file away; anyone may keep a group
+// of their own, and a change of owner the process may not make is no reason
+// to fail the save.
 bool KeepOwnerAndMode(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the new file keeps the process's own owner and group.
+    }
     return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Renames the complete temporary over the target, unless the target has
+// meanwhile become something that is no regular file; the rename itself is
+// then flushed. On failure the temporary is gone.
+WriteResult PutInPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
+    struct stat now {};
+    WriteResult result = WriteResult::Success();
+    if (::stat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode))
+        result = WriteResult::Refused(NotRegularFileReason);
+    else if (calls.Rename(temp.c_str(), target.c_str()) != 0)
+        result = WriteResult::Failure(errno);
+    if (!result) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    // Make the rename itself durable; the file is already in place, so a
+    // failure here is no reason to report the save as failed.
+    const fs::path dir = target.parent_path();
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)calls.Sync(dfd);
+        ::close(dfd);
+    }
+    return result;
 }
 
 // One attempt at writing the bytes into a new file beside the target and
 // renaming it over the target. unnamed: through an O_TMPFILE file.
 WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::string_view bytes, FileCalls& calls,
-                           bool unnamed, bool& retryNamed) {
+                           mode_t mode, bool unnamed, bool& retryNamed) {
     retryNamed = false;
     fs::path temp;
-    const int fd = unnamed ? CreateUnnamed(target) : CreateNamed(target, temp);
+    // Over an old file the new one is the user's alone until it takes the
+    // old one's mode.
+    const mode_t created = old != nullptr ? 0600 : mode;
+    const int fd = unnamed ? CreateUnnamed(target, calls, created) : CreateNamed(target, temp, calls, created);
     if (fd < 0) {
+        // Refused by the file system (EOPNOTSUPP, EISDIR, EINVAL and the
+        // like): the named way still works.
         retryNamed = unnamed;
         return WriteResult::Failure(errno);
     }
-    bool ok = (old == nullptr || KeepOwnerAndMode(fd, *old)) && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
+    bool ok = WriteAll(calls, fd, bytes) && (old == nullptr || KeepOwnerAndMode(fd, *old)) && calls.Sync(fd) == 0;
     int error = ok ? 0 : errno;
     if (ok && unnamed && !NameUnnamed(fd, target, temp)) {
         // No way to name it here (no /proc, say): the plain way still works.
@@ -232,16 +335,12 @@ WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::
         ok = false;
         error = errno;
     }
-    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
         if (!temp.empty())
             ::unlink(temp.c_str());
         return WriteResult::Failure(error);
     }
-    return WriteResult::Success();
+    return PutInPlace(temp, target, calls);
 }
 
 // The file the path finally names and how it is now. Only a regular file or
@@ -266,6 +365,10 @@ WriteResult Resolve(const fs::path& path, fs::path& target, struct stat& old, bo
 
 } // namespace
 
+int FileCalls::Open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
 ssize_t FileCalls::Write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
@@ -278,6 +381,10 @@ int FileCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+fs::path TemporaryPathFor(const fs::path& target) {
+    return target.parent_path() / TemporaryName(target.filename().string(), FreshSuffix());
+}
+
 WriteResult ReplaceableTarget(const fs::path& path) {
     fs::path target;
     struct stat old {};
@@ -285,12 +392,12 @@ WriteResult ReplaceableTarget(const fs::path& path) {
     return Resolve(path, target, old, exists);
 }
 
-WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, mode_t newFileMode) {
     FileCalls real;
-    return ReplaceFileAtomically(path, bytes, real);
+    return ReplaceFileAtomically(path, bytes, real, newFileMode);
 }
 
-WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls) {
+WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, FileCalls& calls, mode_t newFileMode) {
     fs::path target;
     struct stat old {};
     bool exists = false;
@@ -299,20 +406,211 @@ WriteResult ReplaceFileAtomically(const fs::path& path, std::string_view bytes, 
 
     RemoveStaleTemporaries(target);
     bool retryNamed = false;
-    WriteResult result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, true, retryNamed);
+    const struct stat* kept = exists ? &old : nullptr;
+    WriteResult result = WriteAndRename(target, kept, bytes, calls, newFileMode, true, retryNamed);
     if (retryNamed)
-        result = WriteAndRename(target, exists ? &old : nullptr, bytes, calls, false, retryNamed);
-    if (!result)
-        return result;
-    // Make the rename itself durable; the file is already in place, so a
-    // failure here is no reason to report the save as failed.
-    fs::path dir = target.parent_path();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)calls.Sync(dfd);
-        ::close(dfd);
+        result = WriteAndRename(target, kept, bytes, calls, newFileMode, false, retryNamed);
+    return result;
+}
+
+FileReplacement::~FileReplacement() {
+    Abandon();
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : Target(std::move(other.Target)), Temporary(std::move(other.Temporary)), Descriptor(other.Descriptor),
+      WriteError(other.WriteError), Existed(other.Existed), Old(other.Old) {
+    other.Descriptor = -1;
+    other.Temporary.clear();
+}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        Target = std::move(other.Target);
+        Temporary = std::move(other.Temporary);
+        Descriptor = other.Descriptor;
+        WriteError = other.WriteError;
+        Existed = other.Existed;
+        Old = other.Old;
+        other.Descriptor = -1;
+        other.Temporary.clear();
+    }
+    return *this;
+}
+
+WriteResult FileReplacement::Begin(const fs::path& path, mode_t newFileMode) {
+    Abandon();
+    WriteError = 0;
+    if (WriteResult usable = Resolve(path, Target, Old, Existed); !usable)
+        return usable;
+    RemoveStaleTemporaries(Target);
+    FileCalls real;
+    Descriptor = CreateNamed(Target, Temporary, real, Existed ? 0600 : newFileMode);
+    if (Descriptor < 0) {
+        const int error = errno;
+        Temporary.clear();
+        return WriteResult::Failure(error);
     }
     return WriteResult::Success();
+}
+
+WriteResult FileReplacement::Commit() {
+    if (Descriptor < 0)
+        return WriteResult::Failure(EBADF);
+    FileCalls real;
+    errno = WriteError;
+    bool ok = WriteError == 0 && (!Existed || KeepOwnerAndMode(Descriptor, Old)) && real.Sync(Descriptor) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(Descriptor) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    Descriptor = -1;
+    const fs::path temp = std::move(Temporary);
+    Temporary.clear();
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return WriteResult::Failure(error);
+    }
+    return PutInPlace(temp, Target, real);
+}
+
+void FileReplacement::Abandon() {
+    if (Descriptor >= 0)
+        ::close(Descriptor);
+    Descriptor = -1;
+    if (!Temporary.empty())
+        ::unlink(Temporary.c_str());
+    Temporary.clear();
+}
+
+void FailWritesPastTheSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool ReadRegularFile(const fs::path& path, std::string& content) {
+    // O_NONBLOCK: a FIFO must not hang the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    content.clear();
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    if (Descriptor < 0 || WriteError != 0)
+        return false;
+    FileCalls real;
+    if (!WriteAll(real, Descriptor, bytes)) {
+        WriteError = errno;
+        return false;
+    }
+    return true;
+}
+
+void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
+    struct Open {
+        BatchFile* File;
+        fs::path Target, Temp;
+        int Fd = -1;
+        bool Unnamed = false;
+    };
+    std::vector<Open> open;
+    FileCalls real;
+    for (BatchFile& file : files) {
+        Open o{&file, {}, {}};
+        struct stat old {};
+        bool exists = false;
+        if (WriteResult usable = Resolve(file.Path, o.Target, old, exists); !usable) {
+            file.Result = usable;
+            continue;
+        }
+        RemoveStaleTemporaries(o.Target);
+        // Over an old file the new one is the user's alone until it takes
+        // the old one's mode, after its bytes.
+        const mode_t created = exists ? 0600 : 0666;
+        o.Fd = CreateUnnamed(o.Target, real, created);
+        o.Unnamed = o.Fd >= 0;
+        if (o.Fd < 0)
+            o.Fd = CreateNamed(o.Target, o.Temp, real, created);
+        if (o.Fd < 0) {
+            file.Result = WriteResult::Failure(errno);
+            continue;
+        }
+        if (!WriteAll(real, o.Fd, file.Bytes) || (exists && !KeepOwnerAndMode(o.Fd, old))) {
+            file.Result = WriteResult::Failure(errno);
+            ::close(o.Fd);
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            continue;
+        }
+        // Writing out begins for every file before the first waits.
+        (void)::sync_file_range(o.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        open.push_back(std::move(o));
+    }
+    std::vector<fs::path> folders;
+    for (Open& o : open) {
+        int error = real.Sync(o.Fd) == 0 ? 0 : errno;
+        if (error == 0 && o.Unnamed && !NameUnnamed(o.Fd, o.Target, o.Temp)) {
+            // No way to name it here (no /proc, say): the plain way still works.
+            ::close(o.Fd);
+            o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes);
+            continue;
+        }
+        if (::close(o.Fd) != 0 && error == 0)
+            error = errno;
+        struct stat now {};
+        if (error == 0 && ::stat(o.Target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+            ::unlink(o.Temp.c_str());
+            o.File->Result = WriteResult::Refused(NotRegularFileReason);
+            continue;
+        }
+        if (error == 0 && real.Rename(o.Temp.c_str(), o.Target.c_str()) != 0)
+            error = errno;
+        if (error != 0) {
+            if (!o.Temp.empty())
+                ::unlink(o.Temp.c_str());
+            o.File->Result = WriteResult::Failure(error);
+            continue;
+        }
+        o.File->Result = WriteResult::Success();
+        fs::path dir = o.Target.parent_path();
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            folders.push_back(dir);
+    }
+    // The renames made durable, once a folder.
+    for (const fs::path& dir : folders) {
+        const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            (void)::fsync(dfd);
+            ::close(dfd);
+        }
+    }
 }
 
 } // namespace porchlit

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
+#include "flyer/record_image.h"
 
 namespace porchlit {
 
@@ -66,6 +68,35 @@ LoadResult LoadDocument(const std::filesystem::path& path, FlyerRecord& record, 
     }
     ReadDocument(fd, record, state);
     return LoadResult::Ok;
+}
+
+std::string ProposedDocumentName(std::string_view text) {
+    constexpr std::string_view forbidden = "/\\:*?\"<>|";
+    constexpr std::size_t NameMax = 255;
+    text = text.substr(0, text.find_first_of("\r\n"));
+    std::string kept;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && forbidden.find(c) == std::string_view::npos)
+            kept += c;
+    const auto trim = [](std::string& name) {
+        const std::size_t first = name.find_first_not_of(" .");
+        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" .") - first + 1);
+    };
+    trim(kept);
+    std::string base = kept;
+    if (base.size() >= 4 && base[base.size() - 4] == '.' && (base[base.size() - 3] | 0x20) == 'p' &&
+        (base[base.size() - 2] | 0x20) == 'l' && (base[base.size() - 1] | 0x20) == 't')
+        base.resize(base.size() - 4);
+    trim(base);
+    std::string name = AnsiToUtf8(base);
+    while (!base.empty() && name.size() + 4 > NameMax) {
+        base.pop_back();
+        trim(base);
+        name = AnsiToUtf8(base);
+    }
+    if (name.empty())
+        return {};
+    return name + ".PLT";
 }
 
 } // namespace porchlit

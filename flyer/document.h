@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "flyer/flyer_record.h"
@@ -35,5 +36,13 @@ enum class LoadResult { Ok, CannotOpen, WrongSize };
 // CannotOpen; a length other than 1424 gives WrongSize. In both cases the
 // record and the state are untouched.
 LoadResult LoadDocument(const std::filesystem::path& path, FlyerRecord& record, DocumentState& state);
+
+// The file name Save As proposes for a document named by a Windows-1252
+// text (its location, a listing row's name): the text's first line without
+// the characters a file name cannot hold on either kind of system and
+// without blanks and dots at its ends, as UTF-8 with ".PLT" (which replaces
+// an extension .PLT of any case), cut on a character to fit 255 bytes.
+// Empty when nothing is left.
+std::string ProposedDocumentName(std::string_view text);
 
 } // namespace porchlit

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "flyer/record_image.h"
+
 namespace porchlit {
 namespace {
 
@@ -321,20 +323,15 @@ double TextToNumber(std::string_view text) {
 }
 
 double GetConventionalRate(const FlyerRecord& record, int kind, int level) {
-    static constexpr std::array<std::array<std::size_t, 3>, 3> Fields{{
-        {offsetof(FlyerRecord, DownPayment1), offsetof(FlyerRecord, DownPayment2), offsetof(FlyerRecord, DownPayment3)},
-        {offsetof(FlyerRecord, MortgageInsurance1), offsetof(FlyerRecord, MortgageInsurance2),
-         offsetof(FlyerRecord, MortgageInsurance3)},
-        {offsetof(FlyerRecord, FrontEndRatio1), offsetof(FlyerRecord, FrontEndRatio2),
-         offsetof(FlyerRecord, FrontEndRatio3)},
-    }};
+    using Field = decltype(&FlyerRecord::DownPayment1);
+    static constexpr Field Fields[3][3] = {
+        {&FlyerRecord::DownPayment1, &FlyerRecord::DownPayment2, &FlyerRecord::DownPayment3},
+        {&FlyerRecord::MortgageInsurance1, &FlyerRecord::MortgageInsurance2, &FlyerRecord::MortgageInsurance3},
+        {&FlyerRecord::FrontEndRatio1, &FlyerRecord::FrontEndRatio2, &FlyerRecord::FrontEndRatio3},
+    };
     const std::size_t row = kind == 0 ? 0 : kind == 1 ? 1 : 2;
     const std::size_t col = level == 0 ? 0 : level == 1 ? 1 : 2;
-    const char* field = reinterpret_cast<const char*>(&record) + Fields[row][col];
-    std::size_t n = 0;
-    while (n < 16 && field[n] != '\0')
-        ++n;
-    return TextToNumber({field, n}) * 0.01;
+    return TextToNumber(Text(record.*Fields[row][col])) * 0.01;
 }
 
 } // namespace porchlit

@@ -35,7 +35,8 @@ enum FontSlot : int {
 };
 
 // Everything the user edits on one flyer. The in-memory layout is a plain
-// struct; the 1424-byte document image is produced by ToImage/FromImage.
+// struct; the 1424-byte document image is produced by ToImage/FromImage
+// (flyer/record_image.h).
 struct FlyerRecord {
     // property group
     char Realtor[256];
@@ -91,10 +92,7 @@ struct DocumentState {
 inline constexpr std::uint16_t ViewPageWidth = 160;
 inline constexpr std::uint16_t ViewWholePage = 161;
 
-// ---- the image -----------------------------------------------------------
-
-inline constexpr std::size_t RecordSize = 1424;
-using RecordImage = std::array<std::uint8_t, RecordSize>;
+// ---- the field table -------------------------------------------------------
 
 enum class FieldKind : std::uint8_t {
     Text,     // NUL-terminated Windows-1252 text
@@ -156,25 +154,6 @@ std::uint16_t FieldFlag(const FlyerRecord& record, const FieldInfo& field);
 // Pointer to a field's storage in the in-memory record.
 void* FieldStorage(FlyerRecord& record, const FieldInfo& field);
 const void* FieldStorage(const FlyerRecord& record, const FieldInfo& field);
-
-RecordImage ToImage(const FlyerRecord& record);
-FlyerRecord FromImage(std::span<const std::uint8_t, RecordSize> image);
-
-struct GroupInfo {
-    std::size_t Offset;
-    std::size_t Size;
-};
-inline constexpr GroupInfo PropertyGroup{0, 432};
-inline constexpr GroupInfo LoanGroup{432, 316};
-inline constexpr GroupInfo IncludeGroup{748, 10};
-inline constexpr GroupInfo SpecialGroup{758, 256};
-inline constexpr GroupInfo FontsGroup{1014, 410};
-inline constexpr std::size_t FontSpecSize = 41;
-
-// A group's bytes, as the dialogs compare them before and after editing.
-std::array<std::uint8_t, RecordSize> GroupBytes(const FlyerRecord& record, GroupInfo group);
-bool GroupEqual(const FlyerRecord& a, const FlyerRecord& b, GroupInfo group);
-bool FontEqual(const FontSpec& a, const FontSpec& b);
 
 // ---- text fields -----------------------------------------------------------
 

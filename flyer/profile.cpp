@@ -28,18 +28,9 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Reading trims blanks and takes off one pair of outer quotes; a value that
-// would lose either is written inside quotes of its own, so it reads back
-// exactly as it was written.
-std::string StoredForm(std::string_view value) {
-    const bool quoted =
-        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
-    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quoted))
-        return "\"" + std::string(value) + "\"";
-    return std::string(value);
-}
+} // namespace
 
-std::string_view Trim(std::string_view s) {
+std::string_view ProfileTrim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back()))
@@ -47,39 +38,24 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Reads a whole regular file. errno tells why it could not.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return false;
-    }
-    out.clear();
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
+std::string_view ProfileReadValue(std::string_view value) {
+    value = ProfileTrim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    // The value is handed out as a C string: a NUL byte in the file ends it.
+    return value.substr(0, value.find('\0'));
 }
 
-} // namespace
+// Reading trims blanks and takes off one pair of outer quotes; a value that
+// would lose either is written inside quotes of its own, so it reads back
+// exactly as it was written.
+std::string ProfileStoredForm(std::string_view value) {
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quoted))
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
 
 IniFile::IniFile(std::string text) : Data(std::move(text)) {
     Parse();
@@ -87,14 +63,14 @@ IniFile::IniFile(std::string text) : Data(std::move(text)) {
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (!ReadRegularFile(path, text))
         text.clear();
     return IniFile(std::move(text));
 }
 
 std::optional<IniFile> IniFile::LoadForUpdate(const std::filesystem::path& path) {
     std::string text;
-    if (ReadWholeFile(path, text))
+    if (ReadRegularFile(path, text))
         return IniFile(std::move(text));
     if (errno == ENOENT)
         return IniFile();
@@ -184,7 +160,7 @@ void IniFile::Parse() {
             l.Next = end < size ? end + 1 : end;
 
         const std::string_view text(Data.data() + at, end - at);
-        const std::string_view body = Trim(text);
+        const std::string_view body = ProfileTrim(text);
         const std::size_t bodyAt = at + static_cast<std::size_t>(body.data() - text.data());
         const auto place = [&](std::string_view part, std::size_t& b, std::size_t& e) {
             b = static_cast<std::size_t>(part.data() - Data.data());
@@ -198,7 +174,7 @@ void IniFile::Parse() {
             const std::size_t close = body.find(']');
             if (close == std::string_view::npos)
                 continue;
-            const std::string_view name = Trim(body.substr(1, close - 1));
+            const std::string_view name = ProfileTrim(body.substr(1, close - 1));
             place(name, l.NameBegin, l.NameEnd);
             const auto same = [&](std::size_t i) { return SameName(NameOf(Sections[i].Header), name); };
             if (!Add(SectionNames, NameHash(name, 0), Sections.size(), same)) {
@@ -214,8 +190,8 @@ void IniFile::Parse() {
         if (eq == std::string_view::npos) {
             place(body, l.NameBegin, l.NameEnd);
         } else {
-            place(Trim(body.substr(0, eq)), l.NameBegin, l.NameEnd);
-            const std::string_view value = Trim(body.substr(eq + 1));
+            place(ProfileTrim(body.substr(0, eq)), l.NameBegin, l.NameEnd);
+            const std::string_view value = ProfileTrim(body.substr(eq + 1));
             if (value.empty()) {
                 l.ValueBegin = l.ValueEnd = bodyAt + eq + 1;
             } else {
@@ -235,14 +211,14 @@ void IniFile::Parse() {
 }
 
 const IniFile::SectionInfo* IniFile::FindSection(std::string_view section) const {
-    section = Trim(section);
+    section = ProfileTrim(section);
     const std::size_t i = Lookup(SectionNames, NameHash(section, 0),
                                  [&](std::size_t s) { return SameName(NameOf(Sections[s].Header), section); });
     return i == NoEntry ? nullptr : &Sections[i];
 }
 
 const IniFile::Line* IniFile::FindKey(const SectionInfo& s, std::string_view key) const {
-    key = Trim(key);
+    key = ProfileTrim(key);
     const std::size_t section = static_cast<std::size_t>(&s - Sections.data());
     const std::size_t i = Lookup(KeyNames, NameHash(key, section + 1), [&](std::size_t k) {
         return Keys[k].Section == section && SameName(NameOf(Keys[k]), key);
@@ -262,25 +238,19 @@ std::optional<std::string_view> IniFile::Find(std::string_view section, std::str
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
                                std::size_t size) const {
-    std::string_view value = def;
-    if (const auto found = Find(section, key)) {
-        value = *found;
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-    }
+    const auto found = Find(section, key);
     if (size == 0)
         return {};
-    // The value is handed out as a C string: a NUL byte in the file ends it.
-    value = value.substr(0, value.find('\0'));
+    const std::string_view value = found ? ProfileReadValue(*found) : def.substr(0, def.find('\0'));
     return std::string(value.substr(0, size - 1));
 }
 
 void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     // A line break in a value would start a line of its own, so a value ends at it.
-    const std::string stored = StoredForm(value.substr(0, value.find_first_of("\r\n")));
+    const std::string stored = ProfileStoredForm(value.substr(0, value.find_first_of("\r\n")));
     value = stored;
-    section = Trim(section);
-    key = Trim(key);
+    section = ProfileTrim(section);
+    key = ProfileTrim(key);
 
     const SectionInfo* s = FindSection(section);
     if (!s) {

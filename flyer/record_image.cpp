@@ -1,8 +1,6 @@
-// The record and its 1424-byte document image: every field little-endian at
-// its offset in the field table.
-#include <cstring>
+#include "flyer/record_image.h"
 
-#include "flyer/flyer_record.h"
+#include <cstring>
 
 namespace porchlit {
 namespace {

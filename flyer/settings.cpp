@@ -3,11 +3,18 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "flyer/ansi.h"
 #include "flyer/atomic_file.h"
 #include "flyer/profile.h"
 
@@ -99,12 +106,64 @@ std::uint16_t ReadFlag(const IniFile& ini, std::string_view section, std::string
 
 } // namespace
 
-std::filesystem::path SettingsPath() {
+std::filesystem::path ProgramDir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::path(FileName);
-    return exe.parent_path() / FileName;
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::filesystem::path PackageDataDir(const std::filesystem::path& programDir) {
+    if (programDir.empty())
+        return {};
+    const std::filesystem::path data = programDir.parent_path() / "share" / "porchlit";
+    std::error_code ec;
+    return std::filesystem::is_regular_file(data / "porchlit.hlp", ec) ? data : std::filesystem::path();
+}
+
+std::filesystem::path SettingsPath(const std::filesystem::path& programDir, const char* xdgConfigHome,
+                                   const char* home) {
+    if (PackageDataDir(programDir).empty())
+        return programDir / FileName;
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base
+    // directory rules say.
+    std::filesystem::path config;
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        config = xdgConfigHome;
+    else if (home && home[0] != '\0')
+        config = std::filesystem::path(home) / ".config";
+    else
+        return programDir / FileName; // no home to keep it in
+    return config / "porchlit" / FileName;
+}
+
+std::filesystem::path SettingsPath() {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') {
+        // A service or sudo -H may leave HOME unset; the account still has one.
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    return SettingsPath(ProgramDir(), std::getenv("XDG_CONFIG_HOME"), home);
+}
+
+WriteResult MakeSettingsFolder(const std::filesystem::path& settingsFile) {
+    const std::filesystem::path folder = settingsFile.parent_path();
+    if (folder.empty())
+        return WriteResult::Success();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return WriteResult::Success();
+    // Missing folders from the top down; mkdir itself refuses a name that is
+    // taken by anything but a folder.
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            return WriteResult::Failure(errno);
+    }
+    if (!std::filesystem::is_directory(folder, ec))
+        return WriteResult::Failure(ENOTDIR);
+    return WriteResult::Success();
 }
 
 void ReadSettings(FlyerRecord& record) {
@@ -211,6 +270,28 @@ WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path
         return WriteResult::Failure(errno);
     ini->SetString("Owner", "Name", owner.Name);
     ini->SetString("Owner", "Company", owner.Company);
+    return ini->Save(path);
+}
+
+namespace {
+
+// Longer than any path the file system takes, so a stored one is never cut.
+constexpr std::size_t LastFolderSize = 4097;
+
+} // namespace
+
+std::string ReadLastFolder(const std::filesystem::path& path) {
+    return AnsiToUtf8(IniFile::Load(path).GetString("Files", "LastFolder", "", LastFolderSize));
+}
+
+WriteResult WriteLastFolder(std::string_view folder, const std::filesystem::path& path) {
+    const AnsiConversion ansi = Utf8ToAnsi(folder);
+    if (!ansi.Ok || ansi.Text.size() >= LastFolderSize)
+        return WriteResult::Refused(NotAnsiReason);
+    std::optional<IniFile> ini = IniFile::LoadForUpdate(path);
+    if (!ini)
+        return WriteResult::Failure(errno);
+    ini->SetString("Files", "LastFolder", ansi.Text);
     return ini->Save(path);
 }
 

@@ -14,8 +14,28 @@ class IniFile;
 // What the main program tells when Save Ini File stores nothing.
 inline constexpr std::string_view CannotWriteSettingsText = "Cannot write the settings file!";
 
-// PORCHLIT.INI in the directory of the running executable.
+// The folder of the running executable; empty when it cannot be told.
+std::filesystem::path ProgramDir();
+
+// The installed package's data folder, ../share/porchlit beside the
+// program's folder, when the help file is in it; empty for a program run
+// from anywhere else (the build tree, the per-user install). Only the help
+// file counts: the per-user install makes ~/.local/share/porchlit/bin itself.
+std::filesystem::path PackageDataDir(const std::filesystem::path& programDir);
+
+// Where PORCHLIT.INI lives. For the package's programs:
+// $XDG_CONFIG_HOME/porchlit/ (an unset, empty or relative value means
+// HOME/.config), also for root, who must not write into /usr/bin. For any
+// other: beside the program. The first form reads the environment; the
+// second is told it (null for unset).
 std::filesystem::path SettingsPath();
+std::filesystem::path SettingsPath(const std::filesystem::path& programDir, const char* xdgConfigHome,
+                                   const char* home);
+
+// Makes the settings file's missing folders (mode 0700, the file's own folder
+// and ~/.config alike) before the first write; a folder that exists is kept
+// as it is.
+WriteResult MakeSettingsFolder(const std::filesystem::path& settingsFile);
 
 // Fills a new record from the settings file, with the built-in default for
 // every key the file does not have (a missing file gives the defaults).
@@ -52,5 +72,14 @@ OwnerInfo ReadOwner(const std::filesystem::path& path);
 // Stores both in [Owner], every other byte of the file kept; a file that
 // exists but cannot be read is left alone (a failure).
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path);
+
+// The folder Open and Save As start in: [Files] LastFolder, kept in
+// Windows-1252 in the file and handed over here as a local (UTF-8) path.
+// Empty when the file has none.
+std::string ReadLastFolder(const std::filesystem::path& path);
+// Stores it, every other byte of the file kept. A folder that Windows-1252
+// cannot hold is refused and nothing is written.
+WriteResult WriteLastFolder(std::string_view folder, const std::filesystem::path& path);
+inline constexpr std::string_view NotAnsiReason = "not a Windows-1252 text";
 
 } // namespace porchlit

@@ -6,6 +6,7 @@
 #include "analysis/loan_analysis.h"
 #include "analysis/recording_surface.h"
 #include "flyer/document.h"
+#include "flyer/record_image.h"
 #include "fuzz_support.h"
 
 using namespace porchlit;

@@ -80,7 +80,9 @@ public:
         Answers = Answers >> 1 | Answers << 31;
         return yes ? IDYES : IDNO;
     }
-    bool InputBox(const std::string&, const std::string&, std::string&, std::size_t) override { return false; }
+    bool InputBox(const std::string&, const std::string&, std::string&, std::size_t, PromptText) override {
+        return false;
+    }
     void SetStatusLine(const std::string&) override {}
 
     std::uint32_t Answers;

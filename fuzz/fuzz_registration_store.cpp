@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/registration.h"
 #include "setup/text.h"
 

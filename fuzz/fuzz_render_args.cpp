@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!result.HelpText.isEmpty());
     switch (result.Status) {
     case ParseStatus::Help:
+    case ParseStatus::Version:
         break;
     case ParseStatus::UsageError:
         FUZZ_CHECK(!result.Error.isEmpty());

@@ -96,8 +96,12 @@ WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes) {
 void SetUpFlyerPdf(QPdfWriter& writer, const QString& title) {
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setResolution(1440); // one device unit per page unit
-    writer.setCreator(QStringLiteral("Porchlit 3.10"));
+    writer.setCreator(PdfCreator());
     writer.setTitle(title);
+}
+
+QString PdfCreator() {
+    return QStringLiteral("Porchlit " PORCHLIT_VERSION);
 }
 
 QString PdfTitle(const FlyerRecord& record) {

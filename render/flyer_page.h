@@ -78,8 +78,9 @@ WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes);
 // per page unit, our metadata.
 void SetUpFlyerPdf(QPdfWriter& writer, const QString& title);
 
-// A flyer's PDF is titled with the property's location.
+// A flyer's PDF is titled with the property's location, and made by us.
 QString PdfTitle(const FlyerRecord& record);
+QString PdfCreator();
 
 enum class PageFormat { Pdf, Png };
 WriteResult ExportPage(const QString& path, PageFormat format, int dpi, const FlyerRecord& record, FlyerOwner owner);

@@ -1,16 +1,24 @@
 #include "render/page_batch.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QThread>
 
-#include <algorithm>
-#include <atomic>
-#include <memory>
+#include <sched.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "flyer/atomic_file.h"
 #include "render/page_mapping.h"
-#include "render/pdf_split.h"
+#include "render/pdf_pages.h"
+#include "render/qt_surface.h"
 #include "render/write_queue.h"
 
 namespace porchlit {
@@ -18,65 +26,111 @@ namespace {
 
 constexpr std::string_view PagesNotMadeReason = "the pages could not be made";
 
-// Neighbouring PDFs drawn as one document: long enough that embedding the
-// fonts (about 12 ms a document) is shared out, short enough that each
-// thread gets about two runs, so that none waits long for the last.
-constexpr std::size_t MinPdfRun = 16;
+// Neighbouring PDFs drawn as one document: each run embeds its fonts once
+// (about 12 ms), so runs are as long as the workers allow. A run never
+// grows past MaxPdfRun, so that a large batch is cut into several rounds of
+// one run a worker and none waits long for the last.
+constexpr std::size_t MinPdfRun = 4;
 constexpr std::size_t MaxPdfRun = 128;
 
-// Threads that only write files: each spends its time waiting for the disk.
-constexpr std::size_t WriterThreads = 16;
+// Runs waiting for a worker: enough that none goes idle, few enough that
+// memory stays flat.
+constexpr std::size_t QueuedJobsPerWorker = 2;
 
-// A part of the batch one thread does at a time: one PNG, or a run of PDFs.
-struct Job {
-    std::size_t First = 0;
-    std::size_t Count = 0;
-};
+// Threads that only write files: each spends its time waiting for the disk
+// to confirm a file, so two a core keep the disk busy; more only wait for
+// the same disk.
+constexpr std::size_t WritersPerCpu = 2;
+constexpr std::size_t MaxWriterThreads = 16;
 
-std::vector<Job> Jobs(const std::vector<PageExport>& pages, std::size_t workers) {
-    std::size_t pdfs =
-        std::count_if(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Pdf; });
-    std::size_t shares = 2 * std::max<std::size_t>(workers, 1);
-    std::size_t run = std::clamp<std::size_t>((pdfs + shares - 1) / shares, MinPdfRun, MaxPdfRun);
-    std::vector<Job> jobs;
-    for (std::size_t i = 0; i < pages.size();) {
-        std::size_t n = 1;
-        if (pages[i].Format == PageFormat::Pdf)
-            while (n < run && i + n < pages.size() && pages[i + n].Format == PageFormat::Pdf)
-                ++n;
-        jobs.push_back({i, n});
-        i += n;
-    }
-    return jobs;
+std::size_t RunLength(std::size_t pdfs, std::size_t workers) {
+    std::size_t perRound = workers * MaxPdfRun;
+    std::size_t rounds = std::max<std::size_t>(1, (pdfs + perRound - 1) / perRound);
+    std::size_t runs = workers * rounds;
+    return std::clamp<std::size_t>((pdfs + runs - 1) / runs, MinPdfRun, MaxPdfRun);
 }
 
-void ExportPdfRun(const std::vector<PageExport>& pages, Job job, FlyerOwner owner, std::vector<WriteResult>& done,
-                  WriteQueue& writes) {
-    std::vector<const FlyerRecord*> records;
-    std::vector<QString> titles;
-    for (std::size_t i = job.First; i < job.First + job.Count; ++i) {
-        records.push_back(&pages[i].Record);
-        titles.push_back(PdfTitle(pages[i].Record));
+// Every character a Windows-1252 text can show.
+std::string EveryCharacter() {
+    std::string all;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            all += char(c);
+    return all;
+}
+
+// Draws through a surface and keeps every font the drawing selects.
+class FontCollector final : public PageSurface {
+public:
+    struct Kept {
+        std::string Face;
+        FontRequest Request;
+    };
+
+    explicit FontCollector(PageSurface& inner) : Inner(inner) {}
+
+    void SetTransparentText() override { Inner.SetTransparentText(); }
+    int ColorDepth() const override { return Inner.ColorDepth(); }
+    void SelectFont(const FontRequest& font) override {
+        Kept kept{std::string(font.FaceName), font};
+        if (std::none_of(Fonts.begin(), Fonts.end(), [&](const Kept& k) {
+                return k.Face == kept.Face && k.Request.Height == font.Height && k.Request.Weight == font.Weight &&
+                       k.Request.Italic == font.Italic;
+            }))
+            Fonts.push_back(std::move(kept));
+        Inner.SelectFont(font);
     }
-    std::vector<QByteArray> files;
-    if (job.Count > 1)
-        files = SplitPdfPages(RenderPdfPages(records, owner, QString()), titles);
-    bool split = files.size() == job.Count;
-    for (std::size_t k = 0; k < job.Count; ++k) {
-        std::size_t i = job.First + k;
-        QByteArray bytes;
-        if (split)
-            bytes = std::move(files[k]);
-        else if (!(done[i] =
-                       MakePdf(pages[i].Record, owner, bytes))) // a run that could not be split is made one by one
-            continue;
-        writes.Push(i, pages[i].Path, std::move(bytes));
+    void SetTextColor(std::uint32_t colorref) override { Inner.SetTextColor(colorref); }
+    void Line(PagePoint from, PagePoint to) override { Inner.Line(from, to); }
+    FontMetrics Metrics() const override { return Inner.Metrics(); }
+    int MeasureText(std::string_view run) const override { return Inner.MeasureText(run); }
+    void DrawRun(PagePoint baselineLeft, std::string_view run) override { Inner.DrawRun(baselineLeft, run); }
+    void PushClip(const PageRect& rect) override { Inner.PushClip(rect); }
+    void PopClip() override { Inner.PopClip(); }
+    TextExtent MeasureLine(const FontRequest& font, std::string_view line) const override {
+        return Inner.MeasureLine(font, line);
     }
+
+    std::vector<Kept> Fonts;
+
+private:
+    PageSurface& Inner;
+};
+
+// The primer page: the flyer, then every character of each font it used.
+// A PDF's fonts hold the glyphs its pages used, in the order first used;
+// runs that all start with this page agree on that order for every
+// character, and so have the same fonts.
+void DrawPrimer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner) {
+    QtSurface surface(&painter);
+    FontCollector collector(surface);
+    DrawFlyer(record, owner.Name, owner.Company, collector);
+    const std::string all = EveryCharacter();
+    for (FontCollector::Kept& kept : collector.Fonts) {
+        kept.Request.FaceName = kept.Face;
+        surface.SelectFont(kept.Request);
+        surface.DrawRun({720, 1440}, all);
+    }
+}
+
+std::u16string_view Utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
 } // namespace
 
-QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title) {
+std::size_t UsableCpus() {
+    // The CPUs this process may run on (taskset, a container's share), not
+    // those of the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::size_t(std::max(1, CPU_COUNT(&set)));
+    return std::size_t(std::max(1, QThread::idealThreadCount()));
+}
+
+QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title,
+                          const FlyerRecord* primer) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -86,8 +140,14 @@ QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerO
         QPainter painter(&writer);
         if (!painter.isActive())
             return {};
+        if (primer != nullptr) {
+            painter.save();
+            ApplyPageMapping(painter, PagedDeviceMapping(writer));
+            DrawPrimer(painter, *primer, owner);
+            painter.restore();
+        }
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (i > 0 && !writer.newPage())
+            if ((i > 0 || primer != nullptr) && !writer.newPage())
                 return {};
             painter.save();
             ApplyPageMapping(painter, PagedDeviceMapping(writer));
@@ -98,60 +158,322 @@ QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerO
     return bytes;
 }
 
-WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord>& records, FlyerOwner owner) {
-    std::vector<const FlyerRecord*> pointers;
-    for (const FlyerRecord& record : records)
-        pointers.push_back(&record);
-    QByteArray bytes = RenderPdfPages(pointers, owner, QString::fromLatin1(CombinedPdfTitle));
-    if (bytes.isEmpty())
-        return WriteResult::Refused(PagesNotMadeReason);
-    return ReplaceFileWith(path, bytes);
-}
+struct PageStream::State {
+    struct Job {
+        bool Combined = false;
+        std::size_t First = 0;            // the combined run's number
+        std::vector<std::size_t> Indexes; // of the files, in the order handed in
+        std::vector<PageExport> Pages;
+        std::vector<FlyerRecord> Records;
+    };
 
-std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads) {
-    // Painting text off the main thread is safe: every thread keeps its own
-    // font cache.
-    std::size_t workers = threads > 0 ? std::size_t(threads) : std::size_t(std::max(1, QThread::idealThreadCount()));
-    bool anyPng =
-        std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
-    if (anyPng) {
+    int Dpi;
+    FlyerOwner Owner;
+    Told Tell;
+    std::size_t Workers;
+    std::size_t ReadAhead;
+
+    // Read on the caller's thread only.
+    std::vector<PageExport> Pdfs;         // separate PDFs not yet cut into runs
+    std::vector<std::size_t> PdfIndexes;
+    std::vector<FlyerRecord> CombinedNow; // combined pages not yet cut into runs
+    std::size_t NextIndex = 0, NextRunNumber = 0, NextTold = 0;
+    std::vector<std::unique_ptr<QThread>> Pool;
+    std::unique_ptr<WriteQueue> Writes;
+
+    std::mutex Mutex;
+    std::condition_variable JobReady, Changed;
+    std::deque<Job> Jobs;
+    bool Closed = false;
+    std::size_t Running = 0;
+    std::map<std::size_t, std::pair<QString, WriteResult>> Results;
+
+    // The combined file, written by whichever worker finishes the next run.
+    std::mutex JoinMutex;
+    QString CombinedPath;
+    std::optional<FlyerRecord> Primer;
+    FileReplacement Replacement;
+    std::optional<WriteResult> CombinedFailure;
+    std::unique_ptr<JoinedPdf> Joined;
+    std::map<std::size_t, std::optional<MadePdf>> ReadyRuns;
+    std::size_t NextJoined = 0;
+
+    void Record(std::size_t index, const QString& path, const WriteResult& result) {
+        {
+            std::lock_guard lock(Mutex);
+            Results.emplace(index, std::make_pair(path, result));
+        }
+        Changed.notify_all();
+    }
+
+    // Tells every result that is next in order; lock is held on entry and exit.
+    void Drain(std::unique_lock<std::mutex>& lock) {
+        for (auto it = Results.begin(); it != Results.end() && it->first == NextTold; it = Results.begin()) {
+            auto [path, result] = std::move(it->second);
+            Results.erase(it);
+            ++NextTold;
+            lock.unlock();
+            Tell(path, result);
+            lock.lock();
+        }
+    }
+
+    void Start(std::size_t files) {
+        if (files > 0 && !Writes)
+            Writes = std::make_unique<WriteQueue>(
+                [this](std::size_t index, const QString& path, const WriteResult& result) {
+                    Record(index, path, result);
+                },
+                std::min({MaxWriterThreads, WritersPerCpu * UsableCpus(), std::max<std::size_t>(files, 1)}));
+        if (Pool.empty()) {
+            Running = Workers;
+            for (std::size_t t = 0; t < Workers; ++t) {
+                Pool.emplace_back(QThread::create([this] { Work(); }));
+                Pool.back()->start();
+            }
+        }
+    }
+
+    void Submit(Job job) {
+        Start(job.Pages.size());
+        std::unique_lock lock(Mutex);
+        for (;;) {
+            Drain(lock);
+            if (Jobs.size() < QueuedJobsPerWorker * Workers)
+                break;
+            Changed.wait(lock);
+        }
+        Jobs.push_back(std::move(job));
+        JobReady.notify_one();
+    }
+
+    void SubmitPdfs(std::size_t count) {
+        Job job;
+        auto end = Pdfs.begin() + std::ptrdiff_t(count);
+        job.Pages.assign(std::make_move_iterator(Pdfs.begin()), std::make_move_iterator(end));
+        Pdfs.erase(Pdfs.begin(), end);
+        job.Indexes.assign(PdfIndexes.begin(), PdfIndexes.begin() + std::ptrdiff_t(count));
+        PdfIndexes.erase(PdfIndexes.begin(), PdfIndexes.begin() + std::ptrdiff_t(count));
+        Submit(std::move(job));
+    }
+
+    void SubmitCombined(std::size_t count) {
+        Job job;
+        job.Combined = true;
+        job.First = NextRunNumber++;
+        job.Records.assign(CombinedNow.begin(), CombinedNow.begin() + std::ptrdiff_t(count));
+        CombinedNow.erase(CombinedNow.begin(), CombinedNow.begin() + std::ptrdiff_t(count));
+        Submit(std::move(job));
+    }
+
+    void Work() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(Mutex);
+                JobReady.wait(lock, [this] { return Closed || !Jobs.empty(); });
+                if (Jobs.empty()) {
+                    --Running;
+                    Changed.notify_all();
+                    return;
+                }
+                job = std::move(Jobs.front());
+                Jobs.pop_front();
+            }
+            Changed.notify_all(); // room in the queue
+            if (job.Combined)
+                DrawCombinedRun(job);
+            else if (job.Pages.front().Format == PageFormat::Png)
+                DrawPng(job);
+            else
+                DrawPdfRun(job);
+        }
+    }
+
+    void DrawPng(Job& job) {
+        PageExport& page = job.Pages.front();
+        QByteArray bytes;
+        WriteResult made = MakePng(Dpi, page.Record, Owner, bytes);
+        if (made)
+            Writes->Push(job.Indexes.front(), page.Path, std::move(bytes));
+        else
+            Record(job.Indexes.front(), page.Path, made);
+    }
+
+    void DrawPdfRun(Job& job) {
+        // The run is drawn once as pages of one document; each page is then
+        // written out as a file of its own that shares the run's fonts.
+        std::optional<MadePdf> run;
+        if (job.Pages.size() > 1) {
+            std::vector<const FlyerRecord*> records;
+            for (const PageExport& page : job.Pages)
+                records.push_back(&page.Record);
+            run = MadePdf::Read(RenderPdfPages(records, Owner, QString()).toStdString());
+            if (run && run->PageCount() != job.Pages.size())
+                run.reset();
+        }
+        for (std::size_t k = 0; k < job.Pages.size(); ++k) {
+            PageExport& page = job.Pages[k];
+            QByteArray bytes;
+            if (run) {
+                std::string file = run->OnePageFile(k, Utf16(PdfTitle(page.Record)));
+                bytes = QByteArray(file.data(), qsizetype(file.size()));
+            } else if (WriteResult made = MakePdf(page.Record, Owner, bytes); !made) {
+                // a run that could not be read back is made one by one
+                Record(job.Indexes[k], page.Path, made);
+                continue;
+            }
+            Writes->Push(job.Indexes[k], page.Path, std::move(bytes));
+        }
+    }
+
+    void DrawCombinedRun(Job& job) {
+        std::vector<const FlyerRecord*> records;
+        for (const FlyerRecord& record : job.Records)
+            records.push_back(&record);
+        std::optional<MadePdf> run =
+            MadePdf::Read(RenderPdfPages(records, Owner, QString(), &*Primer).toStdString());
+        if (run && run->PageCount() != records.size() + 1)
+            run.reset();
+
+        std::lock_guard lock(JoinMutex);
+        ReadyRuns.emplace(job.First, std::move(run));
+        while (!ReadyRuns.empty() && ReadyRuns.begin()->first == NextJoined) {
+            std::optional<MadePdf> next = std::move(ReadyRuns.begin()->second);
+            ReadyRuns.erase(ReadyRuns.begin());
+            ++NextJoined;
+            if (CombinedFailure)
+                continue;
+            if (!next)
+                CombinedFailure = WriteResult::Refused(PagesNotMadeReason);
+            else if (!Joined->Append(*next, 1))
+                CombinedFailure = Replacement.Commit(); // says why the write failed
+        }
+    }
+
+    void CutRuns(bool last) {
+        if (!last) {
+            while (Pdfs.size() > ReadAhead)
+                SubmitPdfs(std::min(MaxPdfRun, Pdfs.size()));
+            while (CombinedNow.size() > ReadAhead)
+                SubmitCombined(std::min(MaxPdfRun, CombinedNow.size()));
+            return;
+        }
+        for (std::size_t run = RunLength(Pdfs.size(), Workers); !Pdfs.empty();)
+            SubmitPdfs(std::min(run, Pdfs.size()));
+        for (std::size_t run = RunLength(CombinedNow.size(), Workers); !CombinedNow.empty();)
+            SubmitCombined(std::min(run, CombinedNow.size()));
+    }
+};
+
+PageStream::PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads, std::size_t readAhead)
+    : S(std::make_unique<State>()) {
+    S->Dpi = dpi;
+    S->ReadAhead = readAhead;
+    S->Owner = owner;
+    S->Tell = std::move(told);
+    std::size_t workers = threads > 0 ? std::size_t(threads) : UsableCpus();
+    if (images) {
         QSize size = PagePixelSize(std::clamp(dpi, MinDpi, MaxDpi));
         constexpr double MemoryBudget = 1024.0 * 1024 * 1024;
         workers = std::min(workers,
                            std::max<std::size_t>(1, std::size_t(MemoryBudget / (4.0 * size.width() * size.height()))));
     }
-    std::vector<Job> jobs = Jobs(pages, workers);
-    workers = std::min(workers, jobs.size());
+    S->Workers = workers;
+    if (S->ReadAhead == 0)
+        S->ReadAhead = 2 * MaxPdfRun * workers;
+}
 
-    std::vector<WriteResult> done(pages.size());
+PageStream::~PageStream() {
+    Finish();
+}
+
+void PageStream::Add(PageExport page) {
+    std::size_t index = S->NextIndex++;
+    if (page.Format == PageFormat::Pdf) {
+        S->Pdfs.push_back(std::move(page));
+        S->PdfIndexes.push_back(index);
+        S->CutRuns(false);
+    } else {
+        State::Job job;
+        job.Indexes.push_back(index);
+        job.Pages.push_back(std::move(page));
+        S->Submit(std::move(job));
+    }
+    std::unique_lock lock(S->Mutex);
+    S->Drain(lock);
+}
+
+void PageStream::AddCombined(const QString& path, const FlyerRecord& record) {
+    if (!S->Primer) {
+        S->Primer = record;
+        S->CombinedPath = path;
+        S->Joined = std::make_unique<JoinedPdf>([this](std::string_view bytes) { return S->Replacement.Write(bytes); });
+        if (WriteResult begun = S->Replacement.Begin(std::filesystem::path(QFile::encodeName(path).toStdString()));
+            !begun)
+            S->CombinedFailure = begun;
+    }
+    if (S->CombinedFailure)
+        return; // nothing more to draw for it
+    S->CombinedNow.push_back(record);
+    S->CutRuns(false);
+}
+
+void PageStream::Finish() {
+    if (!S)
+        return;
+    S->CutRuns(true);
     {
-        WriteQueue writes(done, std::min<std::size_t>(WriterThreads, pages.size()));
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
-                std::size_t i = jobs[j].First;
-                if (pages[i].Format == PageFormat::Pdf) {
-                    ExportPdfRun(pages, jobs[j], owner, done, writes);
-                    continue;
-                }
-                QByteArray bytes;
-                if ((done[i] = MakePng(dpi, pages[i].Record, owner, bytes)))
-                    writes.Push(i, pages[i].Path, std::move(bytes));
-            }
-        };
-        if (workers <= 1) {
-            work();
-        } else {
-            std::vector<std::unique_ptr<QThread>> pool;
-            for (std::size_t t = 0; t < workers; ++t) {
-                pool.emplace_back(QThread::create(work));
-                pool.back()->start();
-            }
-            for (auto& thread : pool)
-                thread->wait();
+        std::unique_lock lock(S->Mutex);
+        S->Closed = true;
+        S->JobReady.notify_all();
+        for (;;) {
+            S->Drain(lock);
+            if (S->Running == 0)
+                break;
+            S->Changed.wait(lock);
         }
-    } // every file is written
+    }
+    for (auto& thread : S->Pool)
+        thread->wait();
+    S->Writes.reset(); // every file is written
+    {
+        std::unique_lock lock(S->Mutex);
+        S->Drain(lock);
+    }
+    if (S->Primer) {
+        // A failed write of the table is told by the commit.
+        if (!S->CombinedFailure)
+            (void)S->Joined->Finish(Utf16(QString::fromLatin1(CombinedPdfTitle)));
+        S->Tell(S->CombinedPath, S->CombinedFailure ? *S->CombinedFailure : S->Replacement.Commit());
+    }
+    S.reset();
+}
+
+std::vector<WriteResult> ExportPages(const std::vector<PageExport>& pages, int dpi, FlyerOwner owner, int threads,
+                                     std::size_t readAhead) {
+    bool images =
+        std::any_of(pages.begin(), pages.end(), [](const PageExport& p) { return p.Format == PageFormat::Png; });
+    std::vector<WriteResult> done;
+    PageStream stream(dpi, owner, images, [&](const QString&, const WriteResult& result) { done.push_back(result); },
+                      threads, readAhead);
+    for (const PageExport& page : pages)
+        stream.Add(page);
+    stream.Finish();
     return done;
+}
+
+WriteResult ExportCombinedPdf(const QString& path, const std::vector<FlyerRecord>& records, FlyerOwner owner,
+                              int threads, std::size_t readAhead) {
+    if (records.empty())
+        return WriteResult::Refused(PagesNotMadeReason);
+    WriteResult result = WriteResult::Refused(PagesNotMadeReason);
+    PageStream stream(0, owner, false, [&](const QString&, const WriteResult& told) { result = told; }, threads,
+                      readAhead);
+    for (const FlyerRecord& record : records)
+        stream.AddCombined(path, record);
+    stream.Finish();
+    return result;
 }
 
 } // namespace porchlit

@@ -22,7 +22,11 @@ namespace porchlit {
 struct KnownFont {
     int PixelSize = 0;
     FontMetrics Metrics;
-    std::unordered_map<std::string, int> Widths;
+    // Widths of runs measured lately, in two generations: a run asked for
+    // again (a label on every flyer) moves on to the newer one, a run seen
+    // once (one listing's address) goes when its generation is dropped. A
+    // batch of any length so holds at most two generations a font.
+    std::unordered_map<std::string, int> Widths, OlderWidths;
 };
 
 namespace {
@@ -46,7 +50,7 @@ QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, b
 }
 
 constexpr std::size_t MaxKnownFonts = 256;
-constexpr std::size_t MaxRunsPerFont = 8192;
+constexpr std::size_t MaxRunsPerFont = 1024; // a generation
 
 std::shared_ptr<KnownFont> KnownFontFor(const FontRequest& request) {
     thread_local std::unordered_map<std::string, std::shared_ptr<KnownFont>> fonts;
@@ -117,6 +121,11 @@ QtSurface::QtSurface(QPainter* painter, int colorDepth)
     : Painter(painter), Depth(colorDepth), FontMetricsF(Font), LinePen(Qt::black, 0) {
     LinePen.setCosmetic(true);
     LinePen.setCapStyle(Qt::FlatCap); // the end point is not drawn
+    // A cosmetic pen is measured in device pixels: on a screen of more than
+    // one device pixel a pixel, a line keeps at least one of its pixels.
+    // Paper, PDF and images have a ratio of 1 and keep the one-pixel line.
+    if (Painter && Painter->device() && Painter->device()->devicePixelRatioF() > 1)
+        LinePen.setWidthF(std::ceil(Painter->device()->devicePixelRatioF()));
     if (Depth <= 0)
         Depth = Painter && Painter->device() ? Painter->device()->depth() : 32;
     SelectFont(FontRequest{});
@@ -173,14 +182,35 @@ FontMetrics QtSurface::Metrics() const {
 
 int QtSurface::MeasureText(std::string_view run) const {
     std::unordered_map<std::string, int>& widths = Known->Widths;
-    auto known = widths.find(std::string(run));
-    if (known != widths.end())
+    std::string key(run);
+    if (auto known = widths.find(key); known != widths.end())
         return known->second;
-    int width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
-    if (widths.size() >= MaxRunsPerFont)
+    int width;
+    if (auto older = Known->OlderWidths.find(key); older != Known->OlderWidths.end())
+        width = older->second;
+    else
+        width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
+    if (widths.size() >= MaxRunsPerFont) {
+        Known->OlderWidths = std::move(widths);
         widths.clear();
-    widths.emplace(run, width);
+    }
+    widths.emplace(std::move(key), width);
     return width;
+}
+
+TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line) const {
+    // A batch measures the same headings and figures again and again.
+    const std::shared_ptr<KnownFont> known = KnownFontFor(font);
+    if (known->Metrics.Height != 0) {
+        const auto width = known->Widths.find(std::string(line));
+        if (width != known->Widths.end())
+            return {width->second, known->Metrics.AvgCharWidth};
+    }
+    // The same font and rounding as SelectFont and MeasureText give, so a
+    // line measured ahead is as wide as it is drawn.
+    QtSurface probe(nullptr, Depth);
+    probe.SelectFont(font);
+    return {probe.MeasureText(line), probe.Metrics().AvgCharWidth};
 }
 
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {

@@ -66,6 +66,7 @@ public:
     void DrawRun(PagePoint baselineLeft, std::string_view run) override;
     void PushClip(const PageRect& rect) override;
     void PopClip() override;
+    TextExtent MeasureLine(const FontRequest& font, std::string_view line) const override;
 
     const QFont& CurrentFont() const { return Font; }
 

@@ -1,6 +1,11 @@
 #include "render/write_queue.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <filesystem>
+
+#include "flyer/atomic_file.h"
 
 #include "render/flyer_page.h"
 
@@ -8,10 +13,11 @@ namespace porchlit {
 namespace {
 
 constexpr std::size_t MaxPending = 64;
+constexpr std::size_t MaxLot = 16;
 
 } // namespace
 
-WriteQueue::WriteQueue(std::vector<WriteResult>& results, std::size_t writers) : Results(results) {
+WriteQueue::WriteQueue(Done done, std::size_t writers) : Told(std::move(done)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(writers, 1); ++i) {
         Writers.emplace_back(QThread::create([this] { Write(); }));
         Writers.back()->start();
@@ -39,18 +45,29 @@ void WriteQueue::Push(std::size_t index, const QString& path, QByteArray bytes) 
 
 void WriteQueue::Write() {
     for (;;) {
-        Item item;
+        // Whatever is waiting goes to the disk as one lot (up to a share of
+        // the queue), so that the files are synced together.
+        std::vector<Item> items;
         {
             std::unique_lock lock(Mutex);
             Ready.wait(lock, [this] { return Closed || !Items.empty(); });
             if (Items.empty())
                 return;
-            item = std::move(Items.front());
-            Items.pop_front();
+            std::size_t take = std::max<std::size_t>(1, std::min(Items.size(), MaxLot));
+            for (std::size_t i = 0; i < take; ++i) {
+                items.push_back(std::move(Items.front()));
+                Items.pop_front();
+            }
         }
-        Room.notify_one();
-        // Each index is written by one thread only.
-        Results[item.Index] = ReplaceFileWith(item.Path, item.Bytes);
+        Room.notify_all();
+        std::vector<BatchFile> files;
+        for (const Item& item : items)
+            files.push_back({std::filesystem::path(QFile::encodeName(item.Path).toStdString()),
+                             std::string_view(item.Bytes.constData(), std::size_t(item.Bytes.size())),
+                             WriteResult::Success()});
+        ReplaceFilesAtomically(files);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            Told(items[i].Index, items[i].Path, files[i].Result);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,8 +21,10 @@ namespace porchlit {
 // before it takes its name; that wait must not keep a core from drawing.
 class WriteQueue {
 public:
-    // results[i] receives how the file pushed as index i ended.
-    WriteQueue(std::vector<WriteResult>& results, std::size_t writers);
+    // done(index, path, result): how the file pushed as index ended, on a
+    // writer thread.
+    using Done = std::function<void(std::size_t index, const QString& path, const WriteResult& result)>;
+    WriteQueue(Done done, std::size_t writers);
     ~WriteQueue(); // waits until every file pushed is written
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
@@ -39,7 +42,7 @@ private:
 
     void Write();
 
-    std::vector<WriteResult>& Results;
+    Done Told;
     std::mutex Mutex;
     std::condition_variable Ready, Room;
     std::deque<Item> Items;

@@ -21,7 +21,7 @@ inline constexpr AboutTemplate AboutDialogTemplate{};
 
 // The ten lines the About box paints in yellow on black; line 0 is the version.
 inline constexpr std::array<std::string_view, 10> AboutLines = {
-    "Porchlit - Version 3.10",
+    "Porchlit - Version " PORCHLIT_VERSION,
     "Open-house flyers",
     "for real-estate agents",
     "and mortgage bankers.",

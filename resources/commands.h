@@ -14,6 +14,7 @@ enum Command : int {
     CM_FILESAVEINI = 106,
     CM_FILEPRINTSETUP = 107,
     CM_FILEPRINT = 108,
+    CM_FILEOPENSHEET = 109, // flyers from the rows of a listing sheet
 
     CM_EDITPROPERTY = 120,
     CM_EDITLOANPROGRAMS = 121,
@@ -89,5 +90,6 @@ inline constexpr unsigned long HelpPropertyInformation = 1;
 inline constexpr unsigned long HelpLoanProgramCosts = 2;
 inline constexpr unsigned long HelpSpecialAd = 3;
 inline constexpr unsigned long HelpOwner = 4;
+inline constexpr unsigned long HelpListingSheet = 5;
 
 } // namespace porchlit

@@ -18,7 +18,19 @@ QString ApplicationIconPath() {
     return QStringLiteral(":/porchlit/images/porchlit.png");
 }
 
-QImage LoadBitmap(int id) {
+QString HighDensityPath(const QString& path) {
+    QString dense = path;
+    return dense.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
+}
+
+QImage LoadBitmap(int id, qreal devicePixelRatio) {
+    if (devicePixelRatio > 1) {
+        QImage dense(HighDensityPath(BitmapPath(id)));
+        if (!dense.isNull()) {
+            dense.setDevicePixelRatio(2);
+            return dense;
+        }
+    }
     return QImage(BitmapPath(id));
 }
 
@@ -26,9 +38,38 @@ QIcon LoadIcon(int id) {
     const QString path = IconPath(id);
     if (!QFile::exists(path))
         return {};
-    QIcon icon(path);
+    QIcon icon;
+    icon.addFile(path);
+    icon.addFile(HighDensityPath(path));
     if (id == FrameIconId)
         icon.addFile(ApplicationIconPath());
+    return icon;
+}
+
+QImage DisabledGlyph(const QImage& glyph) {
+    QImage grey = glyph.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            // Dark becomes mid grey, light becomes near white: the glyph
+            // stays readable but plainly off.
+            const int g = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    grey.setDevicePixelRatio(glyph.devicePixelRatio());
+    return grey;
+}
+
+QIcon LoadGlyphIcon(int command) {
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) {
+        const QImage glyph = LoadBitmap(command, ratio);
+        if (glyph.isNull())
+            continue;
+        icon.addPixmap(QPixmap::fromImage(glyph), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(DisabledGlyph(glyph)), QIcon::Disabled);
+    }
     return icon;
 }
 

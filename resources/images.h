@@ -18,8 +18,19 @@ QString BitmapPath(int id);
 QString IconPath(int id);
 QString ApplicationIconPath(); // 128 x 128, for desktop launchers
 
-// Null when there is no such resource.
-QImage LoadBitmap(int id);
+// The same picture drawn at twice the size, for screens of twice the
+// density (NAME@2x.png beside NAME.png).
+QString HighDensityPath(const QString& path);
+
+// Null when there is no such resource. For a device pixel ratio above 1
+// the 2x drawing, with that ratio set, so it paints at the 1x size.
+QImage LoadBitmap(int id, qreal devicePixelRatio = 1);
+// Both drawings; Qt takes the one the screen needs.
 QIcon LoadIcon(int id);
+// A tool-bar glyph at 1x and 2x, with its disabled look made from it.
+QIcon LoadGlyphIcon(int command);
+// A glyph as a disabled button shows it: every pixel grey and light, its
+// shape kept.
+QImage DisabledGlyph(const QImage& glyph);
 
 } // namespace porchlit

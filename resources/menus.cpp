@@ -11,7 +11,12 @@ constexpr MenuItem Separator{"", 0};
 // ---- menu 90 -----------------------------------------------------------------
 
 constexpr MenuItem FrameFile[] = {
-    {"&New", CM_FILENEW}, {"&Open...", CM_FILEOPEN}, Separator, {"&Your Name && Company...", CM_FILEOWNER}, Separator,
+    {"&New", CM_FILENEW},
+    {"&Open...", CM_FILEOPEN},
+    {"Open &Listing Sheet...", CM_FILEOPENSHEET},
+    Separator,
+    {"&Your Name && Company...", CM_FILEOWNER},
+    Separator,
     {"E&xit", CM_EXIT},
 };
 
@@ -31,6 +36,7 @@ constexpr MenuPopup FramePopups[] = {
 constexpr MenuItem DocumentFile[] = {
     {"&New", CM_FILENEW},
     {"&Open...", CM_FILEOPEN},
+    {"Open &Listing Sheet...", CM_FILEOPENSHEET},
     {"&Close", CM_FILECLOSE},
     Separator,
     {"&Save", CM_FILESAVE},
@@ -93,6 +99,13 @@ constexpr MenuPopup DocumentPopups[] = {
     {"&Help", MenuGroup::Help, HelpItems},
 };
 
+// Ctrl+F4 belongs to File > Close alone: the document windows give up
+// their own binding of it, so that the key is never ambiguous.
+constexpr CommandShortcut ShortcutTable[] = {
+    {CM_FILENEW, "Ctrl+N"},  {CM_FILEOPEN, "Ctrl+O"},  {CM_FILECLOSE, "Ctrl+F4"},
+    {CM_FILESAVE, "Ctrl+S"}, {CM_FILEPRINT, "Ctrl+P"}, {CM_HELPCONTENTS, "F1"},
+};
+
 const MenuResource Menu90{FrameMenuId, FramePopups};
 const MenuResource Menu100{DocumentMenuId, DocumentPopups};
 
@@ -130,6 +143,17 @@ MergedMenu MergeMenus(const MenuResource& frame, const MenuResource* document) {
                 merged.Popups[merged.Count++] = &popup;
     }
     return merged;
+}
+
+std::span<const CommandShortcut> Shortcuts() {
+    return ShortcutTable;
+}
+
+std::string_view ShortcutKeys(int command) {
+    for (const CommandShortcut& shortcut : ShortcutTable)
+        if (shortcut.Command == command)
+            return shortcut.Keys;
+    return {};
 }
 
 } // namespace porchlit

@@ -43,4 +43,14 @@ struct MergedMenu {
 };
 MergedMenu MergeMenus(const MenuResource& frame, const MenuResource* document);
 
+// The keys that run a command without the menu, in Qt's portable key text
+// ("Ctrl+N"); menus show them beside the item's own text.
+struct CommandShortcut {
+    int Command;
+    std::string_view Keys;
+};
+std::span<const CommandShortcut> Shortcuts();
+// The keys of a command, or empty.
+std::string_view ShortcutKeys(int command);
+
 } // namespace porchlit

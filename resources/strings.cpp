@@ -12,6 +12,7 @@ constexpr StringEntry Strings[] = {
     {100, "File and print commands"},
     {CM_FILENEW, "Create a new file"},
     {CM_FILEOPEN, "Open an existing file"},
+    {CM_FILEOPENSHEET, "Make flyers from the rows of a listing sheet"},
     {CM_FILECLOSE, "Close the current file"},
     {CM_FILESAVE, "Save the current file"},
     {CM_FILESAVEAS, "Save the current file with a different name"},

@@ -1,6 +1,7 @@
 #include "setup/desktop_files.h"
 
-#include "setup/atomic_write.h"
+#include "setup/installed_files.h"
+#include "setup/install_record.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -78,6 +79,15 @@ std::string ExecArgument(const std::string& argument) {
     return quoted;
 }
 
+std::string ExecValue(const std::string& program, const std::string& fieldCodes) {
+    std::string value = program.find('%') == std::string::npos
+                            ? ExecArgument(program)
+                            : "sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " " + ExecArgument(program);
+    if (!fieldCodes.empty())
+        value += " " + fieldCodes;
+    return value;
+}
+
 std::string PlainProgramName(const fs::path& program) {
     std::string name;
     for (char c : program.stem().string())
@@ -89,14 +99,24 @@ std::string PlainProgramName(const fs::path& program) {
 
 std::optional<fs::path> LinkProgram(const fs::path& program) {
     const fs::path link = XdgDataHome() / "porchlit" / "bin" / PlainProgramName(program);
+    (void)NoteInstalled(Installed::Link, link);
     if (!ReplaceSymlink(link, program))
         return std::nullopt;
     return link;
 }
 
 bool InstallProgramIcon(const std::string& plainName) {
-    const std::string_view png(reinterpret_cast<const char*>(ProgramIcon), ProgramIcon_SIZE);
-    return ReplaceFile(XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png"), png);
+    const fs::path icon = ProgramIconPath(plainName);
+    (void)NoteInstalled(Installed::File, icon);
+    return WriteInstalledFile(icon, ProgramIconBytes()).Ok;
+}
+
+fs::path ProgramIconPath(const std::string& plainName) {
+    return XdgDataHome() / "icons" / "hicolor" / "128x128" / "apps" / (plainName + ".png");
+}
+
+std::string_view ProgramIconBytes() {
+    return {reinterpret_cast<const char*>(ProgramIcon), ProgramIcon_SIZE};
 }
 
 std::vector<fs::path> MenuMergeDirectories() {

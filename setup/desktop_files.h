@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace porchlit {
@@ -15,6 +16,13 @@ std::filesystem::path XdgDataHome();
 // stays exactly one argument whatever it holds (blanks, quotes, $, %, `, \),
 // ready to be written into the file as it stands.
 std::string ExecArgument(const std::string& argument);
+
+// A desktop entry's whole Exec value: the program, then `fieldCodes` as
+// they stand ("%f", or nothing). Desktops look the first word up as a
+// program before they turn %% back into %, so a path holding a % is handed
+// to sh as an argument instead (env would take a path holding '=' for a
+// variable to set).
+std::string ExecValue(const std::string& program, const std::string& fieldCodes);
 
 // The plain name launchers know a program by: its file name without the
 // extension, in lower case, letters, digits and dashes only ("porchlit").
@@ -30,6 +38,8 @@ std::optional<std::filesystem::path> LinkProgram(const std::filesystem::path& pr
 // Puts the program's icon into the user's hicolor theme under its plain
 // name, for the launchers' Icon key.
 bool InstallProgramIcon(const std::string& plainName);
+std::filesystem::path ProgramIconPath(const std::string& plainName);
+std::string_view ProgramIconBytes();
 
 // Every folder a desktop merges menus from that the program group belongs
 // in: applications-merged, the running desktop's

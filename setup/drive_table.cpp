@@ -27,6 +27,15 @@ int DriveIndex(char letter) {
     return std::toupper(c) - 'A';
 }
 
+// A path that starts with '/' names a host folder, from the host's root.
+constexpr int HostDrive = 26;
+
+int CurrentDrive(const std::string& current) {
+    if (current.empty())
+        return -1;
+    return current[0] == '/' ? HostDrive : DriveIndex(current[0]);
+}
+
 // Applies the components of `path` to `parts`: "." stays, ".." goes up
 // (never above the root), empty components from doubled separators vanish.
 void AppendComponents(std::vector<std::string>& parts, std::string_view path) {
@@ -78,19 +87,21 @@ std::optional<Resolved> Resolve(const std::array<fs::path, 26>& roots, const std
         rest = dos.substr(2);
         // "c:" alone is taken as the drive's root.
         rooted = rest.empty() || IsSeparator(rest[0]);
+    } else if (!dos.empty() && dos[0] == '/') {
+        r.Drive = HostDrive;
     }
-    const int currentDrive = current.empty() ? -1 : DriveIndex(current[0]);
+    const int currentDrive = CurrentDrive(current);
     if (r.Drive < 0)
         r.Drive = currentDrive;
-    if (r.Drive < 0 || roots[r.Drive].empty())
+    if (r.Drive < 0 || (r.Drive != HostDrive && roots[r.Drive].empty()))
         return std::nullopt;
     // A relative path starts in the current directory when that is on the
     // same drive; other drives are taken to be at their root.
     if (!rooted && r.Drive == currentDrive)
-        AppendComponents(r.Parts, std::string_view(current).substr(2));
+        AppendComponents(r.Parts, std::string_view(current).substr(r.Drive == HostDrive ? 0 : 2));
     AppendComponents(r.Parts, rest);
 
-    r.Host = roots[r.Drive];
+    r.Host = r.Drive == HostDrive ? fs::path("/") : roots[r.Drive];
     for (auto& part : r.Parts) {
         part = FindName(r.Host, part);
         r.Host /= part;
@@ -114,6 +125,12 @@ std::optional<fs::path> Canonical(const fs::path& path) {
 }
 
 std::string DosForm(int drive, const std::vector<std::string>& parts) {
+    if (drive == HostDrive) {
+        std::string host;
+        for (const auto& part : parts)
+            host += "/" + part;
+        return host.empty() ? std::string("/") : host;
+    }
     std::string dos(1, static_cast<char>('A' + drive));
     dos += ':';
     if (parts.empty())
@@ -249,10 +266,22 @@ bool DriveTable::FileExists(std::string_view dosPath) const {
 std::optional<std::uint64_t> DriveTable::FreeSpace(int drive) const {
     if (drive < 1 || drive > 26 || Roots[drive - 1].empty())
         return std::nullopt;
+    return HostFreeSpace(Roots[drive - 1]);
+}
+
+std::optional<std::uint64_t> HostFreeSpace(const fs::path& folder) {
     struct statvfs info {};
-    if (::statvfs(Roots[drive - 1].c_str(), &info) != 0)
+    if (::statvfs(folder.c_str(), &info) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+bool IsHostPath(std::string_view path) {
+    return !path.empty() && path[0] == '/';
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder + (IsHostPath(folder) ? "/" : "\\") + name;
 }
 
 } // namespace porchlit

@@ -10,8 +10,10 @@
 namespace porchlit {
 
 // Drive letters for the installer. Each letter maps to a host directory;
-// DOS paths (drive, colon, backslashes) resolve through the table. Names
-// that exist are found without regard to case, new names are made as given.
+// DOS paths (drive, colon, backslashes) resolve through the table. A path
+// that starts with '/' is a host path, from the host's own root (either
+// separator divides it). Names that exist are found without regard to
+// case, new names are made as given.
 class DriveTable {
 public:
     // C: is the user's home; PORCHLIT_DRIVES="C=/path;D=/path" overrides;
@@ -28,7 +30,8 @@ public:
     // path lies on no mapped drive.
     std::optional<std::string> DosPath(const std::filesystem::path& hostPath) const;
 
-    // The current directory, in DOS form; relative DOS paths start there.
+    // The current directory, in DOS form (or a host path); relative DOS
+    // paths start there.
     const std::string& CurrentDirectory() const { return Current; }
     bool ChangeDirectory(std::string_view dosPath);
     bool MakeDirectory(std::string_view dosPath) const; // one level only
@@ -40,5 +43,12 @@ private:
     std::array<std::filesystem::path, 26> Roots;
     std::string Current;
 };
+
+// Free bytes where a host folder lies; nothing when it cannot be queried.
+std::optional<std::uint64_t> HostFreeSpace(const std::filesystem::path& folder);
+
+bool IsHostPath(std::string_view path);
+// A name in a folder: a host folder's separator is '/', a DOS one's '\'.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 } // namespace porchlit

@@ -1,16 +1,17 @@
 #include "setup/installer.h"
 
+#include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
 #include "setup/registration.h"
 #include "setup/text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace porchlit {
 
@@ -20,19 +21,11 @@ namespace {
 
 constexpr const char* SetupError = "SETUP ERROR";
 
-bool CanRead(const std::optional<std::filesystem::path>& path) {
-    if (!path)
-        return false;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-// A path from a drive's root ("c:\x", or "c:" alone), not from a current directory.
+// A path from a drive's root ("c:\x", or "c:" alone) or the host's, not
+// from a current directory.
 bool IsFullPath(const std::string& dos) {
-    return dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/');
+    return IsHostPath(dos) ||
+           (dos.size() >= 2 && dos[1] == ':' && (dos.size() == 2 || dos[2] == '\\' || dos[2] == '/'));
 }
 
 } // namespace
@@ -46,6 +39,7 @@ std::string SourceName(const InstallFile& file) {
 Installer::Installer(DriveTable& drives, SetupUi& ui, std::string moduleFileName, PFNCALLBACK callBackInstance)
     : CallBackInstance(callBackInstance), Drives(drives), Ui(ui), ModuleFileName(std::move(moduleFileName)) {
     FreeSpace = [this](int drive) { return Drives.FreeSpace(drive); };
+    FreeHostSpace = [](const std::string& folder) { return HostFreeSpace(folder); };
     AccountName = AccountFullName;
 }
 
@@ -81,6 +75,7 @@ void Installer::SetupWindow() {
 }
 
 bool Installer::CmInstall() {
+    (void)TakeInstallRecordProblem(); // from an install that stopped
     const auto cut = ModuleFileName.rfind('\\');
     const std::string source = cut == std::string::npos ? ModuleFileName : ModuleFileName.substr(0, cut);
 
@@ -93,7 +88,7 @@ bool Installer::CmInstall() {
             return false;
         }
         destination = "c:\\porchlit";
-        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79))
+        if (!Ui.InputBox("Porchlit Setup", "Setup Porchlit in Directory:", destination, 79, PromptText::Any))
             return false;
         if (!InstallFiles(source, destination))
             return false;
@@ -108,6 +103,10 @@ bool Installer::CmInstall() {
 
     if (const std::string problem = RegisterFileType(destination, Drives); !problem.empty())
         Box(problem, "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string problem = TakeInstallRecordProblem(); !problem.empty())
+        Box("Setup could not keep its list of what it installed (" + problem +
+                "). setup --uninstall will look for Porchlit by what it left instead.",
+            "PORCHLIT SETUP", MB_OK | MB_ICONEXCLAMATION);
     Box("Porchlit has been installed!", "SUCESS", MB_OK);
     return true;
 }
@@ -121,7 +120,8 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
         Box("Destination directory too short.", SetupError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (destination.size() == 3) {
+    const bool host = IsHostPath(destination); // used and shown as typed
+    if (destination.size() == 3 && !host) {
         if (destination[1] != ':') {
             Box("Destination must include Drive Letter.", SetupError, MB_OK | MB_ICONEXCLAMATION);
             return false;
@@ -130,10 +130,15 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
             return false;
     }
 
-    if (destination.back() == '\\')
+    if (destination.back() == (host ? '/' : '\\'))
         destination.pop_back();
 
-    if (EqualsIgnoringCase(destination, source)) {
+    const auto sameFolder = [&] {
+        std::error_code ec;
+        const auto from = Drives.HostPath(source), to = Drives.HostPath(destination);
+        return from && to && fs::weakly_canonical(*from, ec) == fs::weakly_canonical(*to, ec);
+    };
+    if (host ? sameFolder() : EqualsIgnoringCase(destination, source)) {
         Box("Source and Destination are identical!", SetupError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -152,25 +157,24 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     // copy, the registration and the group need its full form.
     const std::string full = Drives.CurrentDirectory();
 
-    // The drive is the destination's first character, as typed. When that
-    // drive cannot be queried the check is left out: a full disk still shows
-    // as a failed copy below.
+    // The drive is the destination's first character, as typed; a host
+    // folder has no letter and is queried where it lies. When neither can
+    // be queried the check is left out: a full disk still shows as a failed
+    // copy below.
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(destination[0])));
     std::optional<std::uint64_t> freeBytes;
-    if (std::isalpha(static_cast<unsigned char>(letter)))
+    if (host)
+        freeBytes = FreeHostSpace(destination);
+    else if (std::isalpha(static_cast<unsigned char>(letter)))
         freeBytes = FreeSpace(letter - 'A' + 1);
 
-    std::uint64_t needed = 0;
-    for (const auto& file : InstallFileTable)
-        if (CanRead(Drives.HostPath(source + "\\" + SourceName(file))))
-            needed += file.Bytes;
+    const std::uint64_t needed = std::max(LeastInstallBytes(), ExpandedBytes(source));
 
     if (freeBytes.value_or(UINT64_MAX) < needed) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%llu kilobytes needed, %llu kilobytes available on disk %c.",
-                      static_cast<unsigned long long>(needed / 1024),
-                      static_cast<unsigned long long>(freeBytes.value_or(0) / 1024), letter);
-        Box(text, "Insuffient disk space!", MB_OK | MB_ICONHAND);
+        const std::string where = host ? "in " + destination : std::string("on disk ") + letter;
+        Box(std::to_string(needed / 1024) + " kilobytes needed, " + std::to_string(freeBytes.value_or(0) / 1024) +
+                " kilobytes available " + where + ".",
+            "Insuffient disk space!", MB_OK | MB_ICONHAND);
         return false;
     }
 
@@ -184,17 +188,36 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     return true;
 }
 
+std::uint64_t Installer::ExpandedBytes(const std::string& source) const {
+    std::uint64_t bytes = 0;
+    for (const auto& file : InstallFileTable) {
+        LZStart();
+        const auto from = Drives.HostPath(source + "\\" + SourceName(file));
+        if (const int in = from ? LZOpenFile(*from, OF_READ) : LZERROR_BADINHANDLE; in >= 0) {
+            bytes += ExpandedLength(in).value_or(0); // a damaged file is refused at the copy
+            LZClose(in);
+        }
+        LZDone();
+    }
+    return bytes;
+}
+
 void Installer::AskOwner(const std::string& destination) {
     // Installing over the program again starts from what that install was told.
     OwnerValues earlier;
-    if (Drives.FileExists(destination + "\\PORCHLIT.EXE"))
-        if (const auto ini = Drives.HostPath(destination + "\\PORCHLIT.INI"))
+    if (Drives.FileExists(JoinPath(destination, "PORCHLIT.EXE")))
+        if (const auto ini = Drives.HostPath(JoinPath(destination, "PORCHLIT.INI")))
             earlier = ReadOwnerValues(*ini);
-    OwnerName = FirstCharacters(earlier.Name ? *earlier.Name : AccountName ? AccountName() : "", OwnerNameLimit);
-    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyLimit);
-    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameLimit))
+    // The account's name is offered only when the code page holds all of it:
+    // the prompts take nothing else.
+    std::string guess = earlier.Name ? *earlier.Name : AccountName ? AccountName() : "";
+    if (!FitsCodePage(guess))
+        guess.clear();
+    OwnerName = FirstCharacters(guess, OwnerNameMax);
+    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyMax);
+    if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameMax, PromptText::CodePage))
         OwnerName.clear();
-    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyLimit))
+    if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyMax, PromptText::CodePage))
         OwnerCompany.clear();
 }
 
@@ -208,13 +231,17 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
             continue; // nothing to install for this row
         }
         Ui.SetStatusLine(std::string("Creating ") + file.Name + " on " + destination + " ...");
-        const auto to = Drives.HostPath(destination + "\\" + file.Name);
+        const auto to = Drives.HostPath(JoinPath(destination, file.Name));
+        if (to)
+            (void)NoteInstalled(Installed::File, to->string());
         const int out = to ? LZOpenFile(*to, OF_CREATE) : LZERROR_BADOUTHANDLE;
         // The medium's names end in '_' because its files are compressed: one
-        // without the whole header is damaged, not a plain copy.
-        const long copied = out < 0                    ? out
-                            : !HasCompressedHeader(in) ? static_cast<long>(LZERROR_READ)
-                                                       : CopyLZFile(in, out);
+        // without the whole header is damaged, not a plain copy. Neither
+        // file is ever empty: one that expands to nothing is damaged too.
+        const std::optional<std::uint32_t> length = ExpandedLength(in);
+        const long copied = out < 0                   ? out
+                            : !length || *length == 0 ? static_cast<long>(LZERROR_READ)
+                                                      : CopyLZFile(in, out);
         LZClose(in);
         if (out >= 0)
             LZClose(out);
@@ -230,7 +257,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
 }
 
 void Installer::StoreOwner(const std::string& destination) {
-    const std::string dosIni = destination + "\\PORCHLIT.INI";
+    const std::string dosIni = JoinPath(destination, "PORCHLIT.INI");
     const auto ini = Drives.HostPath(dosIni);
     if (!ini || !WriteOwnerValues(*ini, OwnerName, OwnerCompany))
         Box("Your name and company could not be stored in " + dosIni + ".", SetupError, MB_OK | MB_ICONEXCLAMATION);
@@ -245,14 +272,14 @@ bool Installer::CreateProgramGroup(const std::string& destination) {
     }
     // A directory name must not be able to close the command and start
     // another: with the command's own punctuation in it, the path goes in
-    // quotes, and a quote cannot be carried at all.
-    std::string program = destination + "\\porchlit.exe";
-    if (program.find('"') != std::string::npos) {
-        GroupProblem = "A folder name with a quotation mark cannot be put into a program group.";
-        return false;
+    // quotes, and a quotation mark of its own is doubled.
+    std::string program = JoinPath(destination, "porchlit.exe");
+    if (program.find_first_of(",()[]\"") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : program)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        program = quoted + "\"";
     }
-    if (program.find_first_of(",()[]") != std::string::npos)
-        program = "\"" + program + "\"";
     const std::string command = "[CreateGroup(Vorlane)][AddItem(" + program + ",Porchlit)]";
     const HDDEDATA result = DdeClientTransaction(reinterpret_cast<const unsigned char*>(command.c_str()),
                                                  static_cast<std::uint32_t>(command.size() + 1), DdeConversation, 0,

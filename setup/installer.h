@@ -11,13 +11,21 @@
 
 namespace porchlit {
 
-// The files the installer puts in place. The bytes are what the free-space
-// check counts, fixed amounts rather than measured ones.
+// The files the installer puts in place, with the least room each is
+// taken to need. The free-space check asks for what the medium's files
+// expand to, as their headers say, and never for less than these together.
 struct InstallFile {
     const char* Name;
     std::uint32_t Bytes;
 };
 inline constexpr InstallFile InstallFileTable[] = {{"PORCHLIT.EXE", 392000}, {"PORCHLIT.HLP", 42000}};
+
+constexpr std::uint64_t LeastInstallBytes() {
+    std::uint64_t bytes = 0;
+    for (const auto& file : InstallFileTable)
+        bytes += file.Bytes;
+    return bytes;
+}
 
 // The name a file has on the medium: its last character made an underscore.
 std::string SourceName(const InstallFile& file);
@@ -50,6 +58,8 @@ public:
     // Free bytes of drive 1 (A:), 2 (B:), ...; the drive table's own query
     // unless a test puts in its figure.
     std::function<std::optional<std::uint64_t>(int drive)> FreeSpace;
+    // Free bytes where a host folder lies, likewise.
+    std::function<std::optional<std::uint64_t>(const std::string& folder)> FreeHostSpace;
 
     // The account's full name, the first guess at the banker's name; the
     // password database's unless a test puts in its own.
@@ -68,6 +78,8 @@ public:
     PFNCALLBACK CallBackInstance = nullptr;
 
 private:
+    // What the medium's files expand to, by their headers.
+    std::uint64_t ExpandedBytes(const std::string& source) const;
     void AskOwner(const std::string& destination);
     bool CopyFiles(const std::string& source, const std::string& destination);
     void StoreOwner(const std::string& destination);

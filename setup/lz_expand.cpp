@@ -1,6 +1,6 @@
 #include "setup/lz_expand.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/text.h"
 
 #include <fcntl.h>
@@ -24,14 +24,14 @@ namespace porchlit {
 namespace {
 
 struct LzFile {
-    int Fd = -1;
+    int Fd = -1; // a source's; a destination's is its replacement's
     bool Output = false;
-    fs::path Path;      // the name the caller asked for
-    fs::path Temporary; // a destination's content until it is complete
+    FileReplacement Replacement; // a destination's content until it is complete
 };
 
 std::map<int, LzFile> Files;
 int NextHandle = 0x400;
+int WriteError = 0; // why the last destination could not be written
 
 bool EndsWithExe(const std::string& name) {
     return name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
@@ -59,8 +59,10 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
         const ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            WriteError = n == 0 ? ENOSPC : errno; // a write that takes nothing has run out of room
             return false;
+        }
         p += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -204,14 +206,18 @@ long CopyPlain(FdSystem& sys) {
 } // namespace
 
 int LZStart() {
+    WriteError = 0;
     return 1;
+}
+
+int LZWriteError() {
+    return WriteError;
 }
 
 void LZDone() {}
 
 int LZOpenFile(const fs::path& path, unsigned style) {
     LzFile file;
-    file.Path = path;
     if ((style & OF_CREATE) == 0) {
         file.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (file.Fd < 0)
@@ -225,9 +231,11 @@ int LZOpenFile(const fs::path& path, unsigned style) {
         file.Output = true;
         // DOS knows a program by its name; the host wants the bit as well.
         const mode_t mode = EndsWithExe(path.filename().string()) ? 0777 : 0666;
-        file.Fd = CreateExclusiveTemporary(path, mode, file.Temporary);
-        if (file.Fd < 0)
+        if (const WriteResult begun = file.Replacement.Begin(path, mode); !begun) {
+            WriteError = begun.Errno != 0 ? begun.Errno : EINVAL;
             return LZERROR_BADOUTHANDLE;
+        }
+        file.Fd = file.Replacement.Fd();
     }
     const int handle = NextHandle++;
     Files.emplace(handle, std::move(file));
@@ -239,7 +247,7 @@ long CopyLZFile(int source, int destination) {
     if (in == Files.end() || in->second.Output)
         return LZERROR_BADINHANDLE;
     auto out = Files.find(destination);
-    if (out == Files.end() || !out->second.Output || out->second.Temporary.empty())
+    if (out == Files.end() || !out->second.Output || out->second.Fd < 0)
         return LZERROR_BADOUTHANDLE;
 
     FdSystem sys{};
@@ -259,33 +267,40 @@ long CopyLZFile(int source, int destination) {
         return result;
 
     LzFile& target = out->second;
-    const bool committed = CommitTemporary(target.Fd, target.Temporary, target.Path);
-    target.Fd = -1; // closed either way
-    target.Temporary.clear();
-    return committed ? result : static_cast<long>(LZERROR_WRITE);
+    target.Fd = -1; // closed by the commit either way
+    if (const WriteResult committed = target.Replacement.Commit(); !committed) {
+        WriteError = committed.Errno != 0 ? committed.Errno : EINVAL;
+        return LZERROR_WRITE;
+    }
+    return result;
 }
 
-bool HasCompressedHeader(int source) {
+std::optional<std::uint32_t> ExpandedLength(int source) {
     auto in = Files.find(source);
     if (in == Files.end() || in->second.Output)
-        return false;
+        return std::nullopt;
     // The signature, then the mode, the name's last character and the
     // 32-bit length; the older QBasic form has the length right after.
     unsigned char head[14] = {};
     const ssize_t n = ::pread(in->second.Fd, head, sizeof head, 0);
-    return (n == 14 && std::memcmp(head, SzddSignature, 8) == 0) ||
-           (n >= 12 && std::memcmp(head, QBasicSignature, 8) == 0);
+    const unsigned char* length = nullptr;
+    if (n == 14 && std::memcmp(head, SzddSignature, 8) == 0)
+        length = head + 10;
+    else if (n >= 12 && std::memcmp(head, QBasicSignature, 8) == 0)
+        length = head + 8;
+    if (!length)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(length[0] | length[1] << 8 | length[2] << 16 |
+                                      static_cast<std::uint32_t>(length[3]) << 24);
 }
 
 void LZClose(int handle) {
     auto it = Files.find(handle);
     if (it == Files.end())
         return;
-    if (it->second.Fd >= 0)
+    if (!it->second.Output && it->second.Fd >= 0)
         ::close(it->second.Fd);
-    if (!it->second.Temporary.empty())
-        ::unlink(it->second.Temporary.c_str()); // never finished: leave nothing behind
-    Files.erase(it);
+    Files.erase(it); // a destination never committed leaves nothing behind
 }
 
 bool ExpandFile(const fs::path& source, const fs::path& destination) {

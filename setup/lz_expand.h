@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace porchlit {
 
@@ -24,13 +26,17 @@ enum LzOpenStyle : unsigned {
 };
 
 int LZStart();
+// The system's reason (an errno) why the last destination since LZStart
+// could not be created or written, or 0 when none failed.
+int LZWriteError();
 // A handle (>= 0) or a negative LzError.
 int LZOpenFile(const std::filesystem::path& path, unsigned style);
 // The number of bytes written, or a negative LzError.
 long CopyLZFile(int source, int destination);
 void LZClose(int handle);
-// Whether an open source starts with a whole compressed-file header.
-bool HasCompressedHeader(int source);
+// The length an open source's compressed-file header promises for the
+// expanded file, or nothing when the source starts with no whole header.
+std::optional<std::uint32_t> ExpandedLength(int source);
 void LZDone();
 
 // The whole expansion copy through the calls above; false on any failure.

@@ -1,11 +1,17 @@
 #include "setup/my_window.h"
 
+#include "setup/owner_ini.h"
+
+#include <QApplication>
+
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
 
 // The images live in this static library; they must be brought in by hand.
 static void InitSetupResources() {
@@ -48,6 +54,16 @@ protected:
     }
 };
 
+// Refuses a character the flyers' code page lacks, as the program's own
+// fields do: the keystroke or the paste is not taken.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return FitsCodePage(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
 } // namespace
 
 MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK callBackInstance, QWidget* parent)
@@ -60,7 +76,7 @@ MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK c
 
     StatusLine = new QLabel(this);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    StatusLine->setGeometry(256, 100, 384, 24);
+    StatusLine->setGeometry(256, 100, StatusWidth, 24);
     QPalette yellowText = StatusLine->palette();
     yellowText.setColor(QPalette::WindowText, Yellow);
     StatusLine->setPalette(yellowText);
@@ -68,12 +84,16 @@ MyWindow::MyWindow(DriveTable& drives, std::string moduleFileName, PFNCALLBACK c
     Cancel = new FocusButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(356, 136, 80, 24);
-    Cancel->setDefault(true); // Enter cancels
+    // Enter cancels, wherever the focus is (keyPressEvent). An auto-default
+    // button in a dialog that is a frame's client drops its default mark
+    // when it loses the focus; Cancel is none, so it keeps the mark.
+    Cancel->setDefault(true);
+    Cancel->setAutoDefault(false);
 
     Install = new FocusButton(QStringLiteral("Install"), this);
     Install->setObjectName(QStringLiteral("Install"));
     Install->setGeometry(256, 136, 80, 24);
-    Install->setAutoDefault(false); // even with the focus, Enter stays Cancel's
+    Install->setAutoDefault(false);
 
     connect(Cancel, &QPushButton::clicked, this, &MyWindow::CmCancel);
     connect(Install, &QPushButton::clicked, this, &MyWindow::CmInstall);
@@ -86,7 +106,7 @@ MyWindow::~MyWindow() = default;
 
 QString MyWindow::Line(int i) {
     static const char* const lines[10] = {
-        "Porchlit - Version 3.10",
+        "Porchlit - Version " PORCHLIT_VERSION,
         "Open-house flyers with a comparison of loan programs",
         "for real-estate agents and mortgage bankers.",
         "",
@@ -110,6 +130,14 @@ void MyWindow::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     for (int i = 0; i < 10; ++i)
         painter.drawText(64, 176 + 16 * i + metrics.ascent(), Line(i));
+}
+
+void MyWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        CmCancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MyWindow::reject() {
@@ -159,14 +187,20 @@ int MyWindow::MessageBox(const std::string& text, const std::string& caption, un
     return IDOK;
 }
 
-bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                        std::size_t maxLength) {
+bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                        PromptText kind) {
     QInputDialog dialog(this);
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setTextValue(QString());
-    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
-        edit->setMaxLength(static_cast<int>(maxLength));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        if (maxLength > 0)
+            edit->setMaxLength(static_cast<int>(maxLength));
+        if (kind == PromptText::CodePage) {
+            edit->setValidator(new CodePageValidator(edit));
+            connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
+        }
+    }
     dialog.setTextValue(QString::fromStdString(text));
     dialog.setOkButtonText(QStringLiteral("&OK"));
     dialog.setCancelButtonText(QStringLiteral("&Cancel"));
@@ -177,7 +211,14 @@ bool MyWindow::InputBox(const std::string& caption, const std::string& prompt, s
 }
 
 void MyWindow::SetStatusLine(const std::string& text) {
-    StatusLine->setText(QString::fromStdString(text).left(StatusLimit));
+    const QString shown = QString::fromStdString(FirstCharacters(text, StatusLimit));
+    // The whole text, never clipped: the dialog's font where it fits,
+    // else the largest smaller one that does.
+    QFont font = this->font();
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(shown) > StatusLine->contentsRect().width())
+        font.setPixelSize(font.pixelSize() - 1);
+    StatusLine->setFont(font);
+    StatusLine->setText(shown);
     StatusLine->repaint(); // the copy runs before the event loop gets back
 }
 

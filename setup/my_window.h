@@ -26,8 +26,8 @@ public:
     Installer& Setup() { return *Logic; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override;
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override;
     void SetStatusLine(const std::string& text) override;
 
     void CmInstall();
@@ -35,6 +35,9 @@ public:
 
     static QString Line(int i); // the ten text lines
     static constexpr int StatusLimit = 64;
+    // Wide enough for most 64-character lines at the dialog's font, and
+    // inside an 800-pixel screen from x = 256.
+    static constexpr int StatusWidth = 512;
 
     QLabel* StatusLine = nullptr;
     QPushButton* Cancel = nullptr;
@@ -42,6 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override; // Escape, like Cancel
 
 private:

@@ -1,14 +1,17 @@
 #include "setup/progman_service.h"
 
-#include "setup/atomic_write.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/install_record.h"
+#include "setup/installed_files.h"
 #include "setup/text.h"
 
 #include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace porchlit {
 
@@ -20,7 +23,8 @@ struct Command {
 };
 
 // "[Name(a,b)][Other("c,d")]": arguments part at commas; a quoted argument
-// may hold commas, brackets and parentheses.
+// may hold commas, brackets and parentheses, and "" inside quotes is one
+// quotation mark of the argument's own.
 std::optional<std::vector<Command>> Parse(const std::string& text) {
     std::vector<Command> commands;
     std::size_t i = 0;
@@ -40,7 +44,9 @@ std::optional<std::vector<Command>> Parse(const std::string& text) {
             bool quoted = false, closed = false;
             while (i < text.size() && !closed) {
                 const char c = text[i++];
-                if (c == '"')
+                if (c == '"' && quoted && i < text.size() && text[i] == '"')
+                    arg += text[i++];
+                else if (c == '"')
                     quoted = !quoted;
                 else if (!quoted && c == ',')
                     command.Args.push_back(std::exchange(arg, {}));
@@ -126,32 +132,48 @@ bool ProgmanService::Execute(const std::string&, const std::string& command) {
     return true;
 }
 
-bool ProgmanService::CreateGroup(const std::string& name) {
+std::string GroupFileStem(const std::string& name) {
+    return ToLower(Id(name));
+}
+
+std::string GroupDirectoryEntry(const std::string& name) {
+    return "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
+}
+
+std::string GroupMenu(const std::string& name) {
     const std::string id = Id(name);
-    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
-    const std::string menu = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                             "<Menu>\n"
-                             "  <Name>Applications</Name>\n"
-                             "  <Menu>\n"
-                             "    <Name>" +
-                             XmlText(name) +
-                             "</Name>\n"
-                             "    <Directory>" +
-                             ToLower(id) +
-                             ".directory</Directory>\n"
-                             "    <Include>\n"
-                             "      <Category>X-" +
-                             id +
-                             "</Category>\n"
-                             "    </Include>\n"
-                             "  </Menu>\n"
-                             "</Menu>\n";
-    if (!ReplaceFile(XdgDataHome() / "desktop-directories" / (ToLower(id) + ".directory"), directory))
+    return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           "<Menu>\n"
+           "  <Name>Applications</Name>\n"
+           "  <Menu>\n"
+           "    <Name>" +
+           XmlText(name) +
+           "</Name>\n"
+           "    <Directory>" +
+           ToLower(id) +
+           ".directory</Directory>\n"
+           "    <Include>\n"
+           "      <Category>X-" +
+           id +
+           "</Category>\n"
+           "    </Include>\n"
+           "  </Menu>\n"
+           "</Menu>\n";
+}
+
+bool ProgmanService::CreateGroup(const std::string& name) {
+    const fs::path directory = XdgDataHome() / "desktop-directories" / (GroupFileStem(name) + ".directory");
+    // A list that cannot be written is told by the installer; the group is still made.
+    (void)NoteInstalled(Installed::File, directory);
+    if (!WriteInstalledFile(directory, GroupDirectoryEntry(name)).Ok)
         return false;
-    for (const auto& merged : MenuMergeDirectories())
-        if (!ReplaceFile(merged / (ToLower(id) + ".menu"), menu))
+    for (const auto& merged : MenuMergeDirectories()) {
+        const fs::path menu = merged / (GroupFileStem(name) + ".menu");
+        (void)NoteInstalled(Installed::File, menu);
+        if (!WriteInstalledFile(menu, GroupMenu(name)).Ok)
             return false;
+    }
     Group = name;
     return true;
 }
@@ -173,7 +195,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               EntryValue(name.empty() ? program->filename().string() : name) +
                               "\n"
                               "Exec=" +
-                              ExecArgument(link->string()) +
+                              ExecValue(link->string(), "") +
                               "\n"
                               "Icon=" +
                               PlainProgramName(*program) +
@@ -182,7 +204,9 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    return ReplaceFile(XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop"), entry);
+    const fs::path launcher = XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop");
+    (void)NoteInstalled(Installed::File, launcher);
+    return WriteInstalledFile(launcher, entry).Ok;
 }
 
 } // namespace porchlit

@@ -12,6 +12,12 @@ class DriveTable;
 // makes a desktop menu folder (a .directory file and a merged menu), and
 // [AddItem(program,name)] puts a launcher for the program into it.
 // ShowGroup is accepted and does nothing; other commands are refused.
+// What CreateGroup writes for a group: the file name both files share
+// (without extension), its .directory entry and its merged menu.
+std::string GroupFileStem(const std::string& name);
+std::string GroupDirectoryEntry(const std::string& name);
+std::string GroupMenu(const std::string& name);
+
 class ProgmanService : public DdeService {
 public:
     explicit ProgmanService(const DriveTable& drives) : Drives(drives) {}

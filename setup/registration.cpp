@@ -1,8 +1,10 @@
 #include "setup/registration.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
+#include "setup/installed_files.h"
+#include "setup/install_record.h"
 #include "setup/text.h"
 
 #include <algorithm>
@@ -200,7 +202,7 @@ bool Save(const std::vector<Key>& keys) {
         for (const auto& other : key.Other)
             text += other + "\r\n";
     }
-    return ReplaceFile(RegistrationStorePath(), text);
+    return WriteInstalledFile(RegistrationStorePath(), text).Ok;
 }
 
 // Finds a key, making it and every key above it when missing.
@@ -280,6 +282,25 @@ long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* d
     return Save(*keys) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+long RegDeleteKey(HKEY key, const char* subKey) {
+    const auto name = KeyName(key, subKey);
+    if (!name || !subKey || !*subKey)
+        return ERROR_CANTWRITE;
+    auto keys = Load();
+    if (!keys)
+        return ERROR_CANTREAD;
+    const auto below = [&](const Key& k) {
+        return EqualsIgnoringCase(k.Name, *name) ||
+               (k.Name.size() > name->size() && k.Name[name->size()] == '\\' &&
+                EqualsIgnoringCase(std::string_view(k.Name).substr(0, name->size()), *name));
+    };
+    const auto gone = std::remove_if(keys->begin(), keys->end(), below);
+    if (gone == keys->end())
+        return ERROR_FILE_NOT_FOUND;
+    keys->erase(gone, keys->end());
+    return Save(*keys) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
 long RegCloseKey(HKEY key) {
     OpenKeys.erase(key);
     return ERROR_SUCCESS;
@@ -309,15 +330,17 @@ std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> R
 }
 
 std::string RegisterFileType(const std::string& destination, const DriveTable& drives) {
+    for (const char* key : {".PLT", "Porchlit"})
+        (void)NoteInstalled(Installed::Key, key);
     const long extension = RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "Porchlit", 8);
-    const std::string command = destination + "\\porchlit.exe %1";
+    const std::string command = JoinPath(destination, "porchlit.exe") + " %1";
     HKEY key = 0;
     long open = RegCreateKey(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open", &key);
     if (open == ERROR_SUCCESS) {
         open = RegSetValue(key, "command", REG_SZ, command.c_str(), static_cast<unsigned long>(command.size()));
         RegCloseKey(key);
     }
-    const auto program = drives.HostPath(destination + "\\porchlit.exe");
+    const auto program = drives.HostPath(JoinPath(destination, "porchlit.exe"));
     const bool delivered = program && DeliverFileType(*program);
     if (extension == ERROR_CANTREAD || open == ERROR_CANTREAD)
         return "Porchlit files (.PLT) are not registered: " + RegistrationStorePath().string() +
@@ -330,37 +353,50 @@ std::string RegisterFileType(const std::string& destination, const DriveTable& d
     return {};
 }
 
+fs::path MimePackagePath() {
+    return XdgDataHome() / "mime" / "packages" / "porchlit.xml";
+}
+
+fs::path FileTypeLauncherPath() {
+    return XdgDataHome() / "applications" / "porchlit.desktop";
+}
+
+std::string MimePackage() {
+    // shared-mime-info globs ignore case unless told otherwise: *.plt takes
+    // FLYER.PLT as well.
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"application/x-porchlit\">\n"
+           "    <comment>Porchlit flyer</comment>\n"
+           "    <glob pattern=\"*.plt\" weight=\"60\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
 bool DeliverFileType(const fs::path& program) {
     const fs::path data = XdgDataHome();
     const auto link = LinkProgram(program);
     if (!link)
         return false;
     const bool icon = InstallProgramIcon(PlainProgramName(program));
-    // shared-mime-info globs ignore case unless told otherwise: *.plt takes
-    // FLYER.PLT as well.
-    const std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                             "  <mime-type type=\"application/x-porchlit\">\n"
-                             "    <comment>Porchlit flyer</comment>\n"
-                             "    <glob pattern=\"*.plt\" weight=\"60\"/>\n"
-                             "  </mime-type>\n"
-                             "</mime-info>\n";
     // The menu entry is the program group's; this launcher only opens files.
     const std::string launcher = "[Desktop Entry]\n"
                                  "Type=Application\n"
                                  "Name=Porchlit\n"
                                  "Comment=Open-house flyers\n"
                                  "Exec=" +
-                                 ExecArgument(link->string()) +
-                                 " %f\n"
+                                 ExecValue(link->string(), "%f") +
+                                 "\n"
                                  "Icon=" +
                                  PlainProgramName(program) +
                                  "\n"
                                  "MimeType=application/x-porchlit;\n"
                                  "NoDisplay=true\n"
                                  "Terminal=false\n";
-    const bool ok = icon && ReplaceFile(data / "mime" / "packages" / "porchlit.xml", mime) &&
-                    ReplaceFile(data / "applications" / "porchlit.desktop", launcher);
+    const fs::path mime = MimePackagePath(), entry = FileTypeLauncherPath();
+    (void)NoteInstalled(Installed::File, mime);
+    (void)NoteInstalled(Installed::File, entry);
+    const bool ok = icon && WriteInstalledFile(mime, MimePackage()) && WriteInstalledFile(entry, launcher);
     RunIfPresent({"update-mime-database", (data / "mime").string()});
     RunIfPresent({"update-desktop-database", (data / "applications").string()});
     return ok;

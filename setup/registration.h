@@ -18,6 +18,7 @@ using HKEY = std::uintptr_t;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 1;
 inline constexpr unsigned long REG_SZ = 1;
 inline constexpr long ERROR_SUCCESS = 0;
+inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_CANTREAD = 1012; // the store is there but is no store
 inline constexpr long ERROR_CANTWRITE = 1013;
 
@@ -27,6 +28,8 @@ long RegCreateKey(HKEY key, const char* subKey, HKEY* result);
 // Sets the default value of `subKey` below `key` (created when missing).
 long RegSetValue(HKEY key, const char* subKey, unsigned long type, const char* data, unsigned long length);
 long RegCloseKey(HKEY key);
+// Removes a key with every key below it.
+long RegDeleteKey(HKEY key, const char* subKey);
 // The default value of a key, for whoever reads the store back.
 std::optional<std::string> RegQueryValue(HKEY key, const char* subKey);
 
@@ -43,5 +46,11 @@ std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> R
 
 // The desktop's side of the registration, for the installed program's host path.
 bool DeliverFileType(const std::filesystem::path& program);
+
+// What DeliverFileType writes besides the link and the icon: the MIME
+// package (its content, too) and the launcher that opens documents.
+std::filesystem::path MimePackagePath();
+std::filesystem::path FileTypeLauncherPath();
+std::string MimePackage();
 
 } // namespace porchlit

@@ -1,6 +1,6 @@
 #include "setup/szdd_compress.h"
 
-#include "setup/atomic_write.h"
+#include "flyer/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -120,8 +120,10 @@ bool CompressFile(const std::filesystem::path& in, const std::filesystem::path& 
         error = "cannot write " + out.string() + ": no directory " + dir.string();
         return false;
     }
-    if (!ReplaceFile(out, std::string(packed.begin(), packed.end()))) {
-        error = "cannot write " + out.string() + ": " + std::strerror(errno);
+    const WriteResult written =
+        ReplaceFileAtomically(out, std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()), 0644);
+    if (!written) {
+        error = out.string() + ": " + written.Message();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "sheet/sheet_writer.h"
 
 #include "flyer/ansi.h"
+#include "flyer/record_image.h"
 #include "sheet/listing_rows.h"
 #include "sheet/sheet_columns.h"
 #include "sheet/sheet_text.h"

@@ -61,6 +61,9 @@ void AboutDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    // The 2x drawing on a dense screen; either way 128 by 96 of the box.
+    if (Logo.devicePixelRatio() != (devicePixelRatioF() > 1 ? 2 : 1))
+        Logo = LoadBitmap(LogoBitmapId, devicePixelRatioF());
     painter.drawImage(10, 10, Logo);
     painter.setPen(QColor(255, 255, 0));
     painter.setBackgroundMode(Qt::OpaqueMode);

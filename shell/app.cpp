@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "shell/client.h"
 #include "shell/frame.h"
 #include "shell/help_viewer.h"
+#include "shell/pl_window.h"
 #include "shell/printer_check.h"
 
 namespace porchlit {
@@ -30,6 +32,21 @@ App::App(int argc, char** argv, AppOptions options)
     if (argc >= 2 && argv && argv[1])
         StartupFile = std::string(argv[1]);
     HelpEngine = [this](unsigned command, unsigned long data) { return Viewer()->Request(command, data); };
+    StoredFolder = ReadLastFolder(Settings);
+    std::error_code error;
+    FileData.InitialDir = !StoredFolder.empty() && std::filesystem::is_directory(StoredFolder, error)
+                              ? StoredFolder
+                              : QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+void App::RememberFolder(const std::string& documentPath) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(documentPath, error).parent_path();
+    if (error || folder.empty())
+        return;
+    FileData.InitialDir = folder.string();
+    if (FileData.InitialDir != StoredFolder && WriteLastFolder(FileData.InitialDir, Settings))
+        StoredFolder = FileData.InitialDir;
 }
 
 App::~App() {
@@ -80,7 +97,7 @@ void App::InitInstance(int showCommand) {
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
     if (WatchAfterPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == Main.get()) {
+        static_cast<QWidget*>(watched)->window() == Main.get() && ShowsWhatStartsWith(static_cast<QWidget*>(watched))) {
         WatchAfterPaint = false;
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &App::StartPrinterWatch);
@@ -88,11 +105,24 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool App::ShowsWhatStartsWith(const QWidget* painted) const {
+    // With a document at the start, the paint that counts is its view's.
+    return !MdiClient || MdiClient->Children().isEmpty() ||
+           (painted->parent() && qobject_cast<const PLWindow*>(painted->parent()));
+}
+
 void App::StartPrinterWatch() {
-    if (PrinterWatcher || !MdiClient)
-        return;
-    PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
-    connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+    // One more turn, so that what the paint itself queued (the flush, a
+    // first-paint probe) goes first: printer support is loaded here, never
+    // on the way to the first paint.
+    QTimer::singleShot(0, this, [this] {
+        if (PrinterWatcher || !MdiClient)
+            return;
+        PrinterWatcher = std::make_unique<PrinterWatch>(Printer);
+        connect(PrinterWatcher.get(), &PrinterWatch::PrinterReplaced, MdiClient, &Client::CommandsChanged);
+        PrinterMayLoad = true;
+        emit MdiClient->CommandsChanged();
+    });
 }
 
 int App::Run() {
@@ -106,27 +136,23 @@ int App::Run() {
     return QApplication::exec();
 }
 
+std::span<const CommandEntry<App>> App::Commands() {
+    static constexpr CommandEntry<App> Table[] = {
+        {CM_HELPCONTENTS, [](App& app, int) { app.CmHelpContents(); }},
+        {CM_HELPSEARCH, [](App& app, int) { app.CmHelpSearch(); }},
+        {CM_HELPUSING, [](App& app, int) { app.CmHelpUsing(); }},
+        {CM_HELPABOUT, [](App& app, int) { app.CmHelpAbout(); }},
+    };
+    return Table;
+}
+
 bool App::Handles(int command) {
-    return command == CM_HELPCONTENTS || command == CM_HELPSEARCH || command == CM_HELPUSING || command == CM_HELPABOUT;
+    return FindCommand(Commands(), command) != nullptr;
 }
 
 void App::Command(int command) {
-    switch (command) {
-    case CM_HELPCONTENTS:
-        CmHelpContents();
-        break;
-    case CM_HELPSEARCH:
-        CmHelpSearch();
-        break;
-    case CM_HELPUSING:
-        CmHelpUsing();
-        break;
-    case CM_HELPABOUT:
-        CmHelpAbout();
-        break;
-    default:
-        break;
-    }
+    if (const CommandEntry<App>* entry = FindCommand(Commands(), command))
+        entry->Run(*this, command);
 }
 
 bool App::ShowHelp(unsigned command, unsigned long data) {

@@ -9,11 +9,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "shell/command_table.h"
 #include "shell/file_data.h"
 #include "shell/file_drop.h"
+#include "shell/print_setup.h"
 
 class QPrinter;
 class QWidget;
@@ -46,9 +49,19 @@ public:
     std::optional<std::string> StartupFile;
     int HelpUsed = 0;
     OpenSaveData FileData;
+    // Open and Save As start in the folder of the document last opened or
+    // saved; the settings file keeps it for the next run ([Files]
+    // LastFolder). A failed write of it is not told: it is a convenience.
+    void RememberFolder(const std::string& documentPath);
     Client* MdiClient = nullptr;
     // The printer, made when printing first needs it.
     std::unique_ptr<QPrinter> Printer;
+    // Print Setup's paper, for every print of the run.
+    PrintSetupChoice PrintChoice;
+    // Printer support (Qt's plugin, the printer system) is loaded once the
+    // window has painted, or when a menu opens first: never on the way to
+    // the first paint.
+    bool PrinterMayLoad = false;
     // Replaces Printer when the system's default printer changes.
     std::unique_ptr<PrinterWatch> PrinterWatcher;
 
@@ -73,6 +86,7 @@ public:
     HelpViewer* Viewer();
 
     // The commands the App answers: Help and About.
+    static std::span<const CommandEntry<App>> Commands();
     static bool Handles(int command);
     void Command(int command);
 
@@ -94,8 +108,10 @@ protected:
 
 private:
     void StartPrinterWatch();
+    bool ShowsWhatStartsWith(const QWidget* painted) const;
 
     std::filesystem::path Settings;
+    std::string StoredFolder; // LastFolder as the settings file has it
     QString HelpPath;
     std::unique_ptr<Prompts> OwnPrompts;
     Prompts* PromptsUsed;

@@ -10,6 +10,7 @@
 #include "dialogs/message_box.h"
 #include "flyer/settings.h"
 #include "resources/images.h"
+#include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/client.h"
 #include "shell/pl_window.h"
@@ -66,6 +67,24 @@ QObject* SetSystemMenuHints(QMenu* menu, QWidget* window) {
     return forwarder;
 }
 
+// Keys the frame's commands own are taken from the system menu: a key bound
+// twice in one window does nothing at all.
+void GiveUpFrameKeys(QMenu* menu) {
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        const auto owned = [](const QKeySequence& key) {
+            for (const CommandShortcut& shortcut : Shortcuts())
+                if (key == QKeySequence(QString::fromLatin1(shortcut.Keys.data(), shortcut.Keys.size())))
+                    return true;
+            return false;
+        };
+        if (keys.removeIf(owned) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
 } // namespace
 
 Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr), Prompter(client.Ui()) {
@@ -77,6 +96,7 @@ Child::Child(Client& client, const QString& caption) : QMdiSubWindow(nullptr), P
     ViewWindow->SetCommandTarget(&client);
     setWidget(ViewWindow);
     MenuHints = SetSystemMenuHints(systemMenu(), this);
+    GiveUpFrameKeys(systemMenu());
 }
 
 Child::~Child() {

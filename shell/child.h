@@ -24,6 +24,10 @@ public:
 
     FlyerRecord Record{};
     DocumentState State;
+    // The name whoever made the window gave the flyer (a listing sheet's row
+    // name), Windows-1252 like the record's texts; Save As of an untitled
+    // flyer proposes it, else the location's first line.
+    std::string ProposedName;
 
     PLWindow* View() const { return ViewWindow; }
 

@@ -1,5 +1,6 @@
 #include "shell/client.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPointer>
 #include <QStyle>
@@ -51,6 +52,15 @@ Client::Client(App& app) : Application(app) {
     setBackground(palette().brush(QPalette::Dark));
     setActivationOrder(QMdiArea::CreationOrder);
     connect(this, &QMdiArea::subWindowActivated, this, &Client::CommandsChanged);
+    // The area steps through its windows on Ctrl+Tab by itself; Ctrl+F6 and
+    // Ctrl+Shift+F6 do the same here, as document windows always have.
+    auto* next = new QAction(this);
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(next, &QAction::triggered, this, &QMdiArea::activateNextSubWindow);
+    auto* previous = new QAction(this);
+    previous->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    connect(previous, &QAction::triggered, this, &QMdiArea::activatePreviousSubWindow);
+    addActions({next, previous});
 }
 
 Client::~Client() = default;
@@ -75,81 +85,62 @@ Prompts& Client::Ui() const {
 
 // ---- dispatch ------------------------------------------------------------------
 
+std::span<const CommandEntry<Client>> Client::Commands() {
+    using C = Client;
+    static constexpr CommandEntry<Client> Table[] = {
+        {CM_FILENEW, [](C& c, int) { c.CmFileNew(); }},
+        {CM_FILEOPEN, [](C& c, int) { c.CmFileOpen(); }},
+        {CM_FILEOPENSHEET, [](C& c, int) { c.CmFileOpenSheet(); }},
+        {CM_FILECLOSE, [](C& c, int) { c.CmFileClose(); }},
+        {CM_FILESAVE, [](C& c, int) { c.CmFileSave(); }},
+        {CM_FILESAVEAS, [](C& c, int) { c.CmFileSaveAs(); }},
+        {CM_FILESAVEINI, [](C& c, int) { c.CmFileSaveIni(); }},
+        {CM_FILEPRINTSETUP, [](C& c, int) { c.CmFilePrintSetup(); }},
+        {CM_FILEPRINT, [](C& c, int) { c.CmFilePrint(); }},
+        {CM_EDITPROPERTY, [](C& c, int) { c.CmEditProperty(); }},
+        {CM_EDITLOANPROGRAMS, [](C& c, int) { c.CmEditLoanPrograms(); }},
+        {CM_EDITSPECIALAD, [](C& c, int) { c.CmEditSpecialAd(); }},
+        {CM_FILEOWNER, [](C& c, int) { c.CmFileOwner(); }},
+        {CM_INCLUDETITLE, [](C& c, int command) { c.CmInclude(command); }},
+        {CM_INCLUDEREALTOR, [](C& c, int command) { c.CmInclude(command); }},
+        {CM_INCLUDEDISCLAIMER, [](C& c, int command) { c.CmInclude(command); }},
+        {CM_INCLUDESPECIAL, [](C& c, int command) { c.CmInclude(command); }},
+        {CM_INCLUDEFOOTNOTE, [](C& c, int command) { c.CmInclude(command); }},
+        {CM_FONTTITLE, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTPROPERTY, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTREALTOR, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTTABLEROWHEADING, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTTABLECOLHEADING, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTTABLEVALUE, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTDISCLAIMER, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTBANKER, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTSPECIAL, [](C& c, int command) { c.CmFont(command); }},
+        {CM_FONTFOOTNOTE, [](C& c, int command) { c.CmFont(command); }},
+        {CM_VIEWPAGEWIDTH, [](C& c, int command) { c.CmView(command); }},
+        {CM_VIEWWHOLEPAGE, [](C& c, int command) { c.CmView(command); }},
+        {CM_CASCADECHILDREN, [](C& c, int) { c.CmCascade(); }},
+        {CM_TILECHILDREN, [](C& c, int) { c.CmTileVertical(); }},
+        {CM_TILECHILDRENHORIZ, [](C& c, int) { c.CmTileHorizontal(); }},
+        {CM_ARRANGEICONS, [](C& c, int) { c.CmArrangeIcons(); }},
+        {CM_CLOSECHILDREN, [](C& c, int) { c.CmCloseAll(); }},
+    };
+    return Table;
+}
+
 bool Client::Handles(int command) {
-    return (command >= CM_FILENEW && command <= CM_FILEPRINT) ||
-           (command >= CM_EDITPROPERTY && command <= CM_EDITSPECIALAD) || command == CM_FILEOWNER ||
-           IsIncludeCommand(command) || IsFontCommand(command) || IsViewCommand(command) ||
-           (command >= CM_CASCADECHILDREN && command <= CM_CLOSECHILDREN);
+    return FindCommand(Commands(), command) != nullptr;
 }
 
 void Client::Command(int command) {
-    switch (command) {
-    case CM_FILENEW:
-        CmFileNew();
-        break;
-    case CM_FILEOPEN:
-        CmFileOpen();
-        break;
-    case CM_FILECLOSE:
-        CmFileClose();
-        break;
-    case CM_FILESAVE:
-        CmFileSave();
-        break;
-    case CM_FILESAVEAS:
-        CmFileSaveAs();
-        break;
-    case CM_FILESAVEINI:
-        CmFileSaveIni();
-        break;
-    case CM_FILEPRINTSETUP:
-        CmFilePrintSetup();
-        break;
-    case CM_FILEPRINT:
-        CmFilePrint();
-        break;
-    case CM_EDITPROPERTY:
-        CmEditProperty();
-        break;
-    case CM_EDITLOANPROGRAMS:
-        CmEditLoanPrograms();
-        break;
-    case CM_EDITSPECIALAD:
-        CmEditSpecialAd();
-        break;
-    case CM_FILEOWNER:
-        CmFileOwner();
-        break;
-    case CM_CASCADECHILDREN:
-        CmCascade();
-        break;
-    case CM_TILECHILDREN:
-        CmTileVertical();
-        break;
-    case CM_TILECHILDRENHORIZ:
-        CmTileHorizontal();
-        break;
-    case CM_ARRANGEICONS:
-        CmArrangeIcons();
-        break;
-    case CM_CLOSECHILDREN:
-        CmCloseAll();
-        break;
-    default:
-        if (IsIncludeCommand(command))
-            CmInclude(command);
-        else if (IsFontCommand(command))
-            CmFont(command);
-        else if (IsViewCommand(command))
-            CmView(command);
-        else
-            return;
-    }
+    const CommandEntry<Client>* entry = FindCommand(Commands(), command);
+    if (!entry)
+        return;
+    entry->Run(*this, command);
     emit CommandsChanged();
 }
 
 CommandState Client::Enable(int command) const {
-    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOWNER)
+    if (command == CM_FILENEW || command == CM_FILEOPEN || command == CM_FILEOPENSHEET || command == CM_FILEOWNER)
         return {true, std::nullopt};
     if (command == CM_FILEPRINTSETUP || command == CM_FILEPRINT)
         return CmPrintEnable();
@@ -230,6 +221,7 @@ void Client::OpenDocument(const std::string* path) {
     case LoadResult::Ok:
         break;
     }
+    Application.RememberFolder(name);
     Child* child = MakeDocumentWindow(Caption(name));
     child->SetPath(name);
     child->Record = record;
@@ -258,7 +250,9 @@ void Client::CmFileSave() {
         CmFileSaveAs();
         return;
     }
-    if (!WriteDocument(child->Path(), child->Record, child->State))
+    if (WriteDocument(child->Path(), child->Record, child->State))
+        Application.RememberFolder(child->Path());
+    else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), child->windowTitle(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -267,27 +261,32 @@ void Client::CmFileSaveAs() {
     if (!child)
         return;
     OpenSaveData& data = Application.FileData;
-    if (child->State.Untitled)
-        data.FileName.clear();
+    if (!child->State.Untitled)
+        data.FileName = child->Path();
+    else
+        data.FileName = ProposedDocumentName(child->ProposedName.empty() ? Text(child->Record.Location)
+                                                                         : std::string_view(child->ProposedName));
     if (!RunFileDialog(Application.Ui(), FileDialogKind::SaveAs, this, data))
         return;
     const std::string path = data.FileName;
-    if (WriteDocument(path, child->Record, child->State))
+    if (WriteDocument(path, child->Record, child->State)) {
         child->SetPath(path);
-    else
+        Application.RememberFolder(path);
+    } else
         MessageBox(Application.Ui(), this, Text(SaveFailedText), QStringLiteral("ERROR"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFileSaveIni() {
     Child* child = ActiveChild();
     // Told, so that no one believes the defaults stored when they are not.
-    if (child && !WriteSettings(child->Record, SettingsFile()))
+    // The package's settings folder is made by the first save.
+    if (child && !(MakeSettingsFolder(SettingsFile()) && WriteSettings(child->Record, SettingsFile())))
         MessageBox(Application.Ui(), this, Text(CannotWriteSettingsText), QFile::decodeName(SettingsFile().c_str()),
                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Client::CmFilePrintSetup() {
-    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this);
+    porchlit::CmFilePrintSetup(Application.Ui(), Application.Printer, this, &Application.PrintChoice);
 }
 
 void Client::CmFilePrint() {
@@ -296,7 +295,8 @@ void Client::CmFilePrint() {
         return;
     const ViewSource view{&child->Record, &child->State, &OwnerName, &OwnerCompany};
     porchlit::CmFilePrint(Application.Ui(), Application.Printer, child->windowTitle(),
-                          child->State.Untitled ? std::string() : child->Path(), view, child->View());
+                          child->State.Untitled ? std::string() : child->Path(), view, child->View(),
+                          &Application.PrintChoice);
     // Printed or not, the section the print was started from is no longer pointed at.
     child->View()->ClearHighlight();
 }
@@ -376,7 +376,7 @@ CommandState Client::CmViewEnable(int command) const {
 }
 
 CommandState Client::CmPrintEnable() const {
-    return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer), std::nullopt};
+    return {porchlit::CmPrintEnable(ActiveChild() != nullptr, Application.Printer, Application.PrinterMayLoad), std::nullopt};
 }
 
 CommandState Client::CmChildrenEnable() const {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "flyer/flyer_record.h"
+#include "shell/command_table.h"
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -45,6 +47,7 @@ public:
     Prompts& Ui() const;
 
     // The commands this window answers, and their enable rules.
+    static std::span<const CommandEntry<Client>> Commands();
     static bool Handles(int command);
     void Command(int command);
     CommandState Enable(int command) const;
@@ -58,12 +61,28 @@ public:
     // path, the name in the file-dialog state is used.
     void OpenDocument(const std::string* path);
 
+    // A flyer made elsewhere (a row of a listing sheet) in a new untitled
+    // window captioned `name`, whose Save As proposes name.PLT.
+    Child* OpenFlyer(const FlyerRecord& record, const QString& name);
+
+    // The listing sheet's own dialog state, kept apart from the documents'
+    // FileData: the folder and name of the last sheet, and the folder its
+    // PDFs last went to (file-system bytes).
+    struct SheetFileState {
+        std::string Folder;
+        std::string FileName;
+        std::string PdfFolder;
+    } SheetFiles;
+
     // Asks every document window in turn; true only when all agree.
     bool CanCloseAll();
 
     // Handlers.
     void CmFileNew();
     void CmFileOpen();
+    // Open Listing Sheet: a flyer of each row of a sheet, in windows, on
+    // the printer or as PDFs.
+    void CmFileOpenSheet();
     void CmFileClose();
     void CmFileSave();
     void CmFileSaveAs();

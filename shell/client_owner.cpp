@@ -1,4 +1,5 @@
-// The banker line's name and company, as the user edits them.
+#include "shell/client_owner.h"
+
 #include <QFile>
 
 #include "dialogs/message_box.h"
@@ -20,16 +21,20 @@ void Client::CmFileOwner() {
         if (dialog.Execute(Ui()) != IDOK)
             return;
     }
+    ApplyOwner(*this, owner);
+}
+
+void ApplyOwner(Client& client, const OwnerInfo& owner) {
     // The new line shows at once, stored or not.
-    OwnerName = owner.Name;
-    OwnerCompany = owner.Company;
-    for (Child* child : Children())
+    client.OwnerName = owner.Name;
+    client.OwnerCompany = owner.Company;
+    for (Child* child : client.Children())
         child->View()->Invalidate();
-    if (!WriteOwner(owner, SettingsFile()))
+    if (!(MakeSettingsFolder(client.SettingsFile()) && WriteOwner(owner, client.SettingsFile())))
         MessageBox(
-            Ui(), this,
+            client.Ui(), &client,
             QString::fromUtf8(CannotWriteSettingsText.data(), static_cast<qsizetype>(CannotWriteSettingsText.size())),
-            QFile::decodeName(SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
+            QFile::decodeName(client.SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace porchlit

@@ -1,6 +1,4 @@
-// The Client's Window menu (tiles, cascade, icons, close all) and the
-// files dropped on it.
-#include "shell/client.h"
+#include "shell/client_windows.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +9,7 @@
 
 #include "shell/app.h"
 #include "shell/child.h"
+#include "shell/client.h"
 #include "shell/file_drop.h"
 #include "shell/window_layout.h"
 
@@ -47,49 +46,55 @@ QList<Child*> NormalWindows(const Client& client) {
     return windows;
 }
 
-void Tile(const Client& client, bool sideBySide) {
+} // namespace
+
+void TileWindows(Client& client, bool sideBySide) {
     const QList<Child*> windows = NormalWindows(client);
     const std::vector<QRect> cells = TileRects(TileArea(client), static_cast<int>(windows.size()), sideBySide);
     for (qsizetype i = 0; i < windows.size(); ++i)
         windows[i]->setGeometry(cells[static_cast<std::size_t>(i)]);
 }
 
-} // namespace
-
-void Client::CmTileVertical() {
-    Tile(*this, true);
-}
-void Client::CmTileHorizontal() {
-    Tile(*this, false);
-}
-
-void Client::CmCascade() {
+void CascadeWindows(Client& client) {
     // Qt's own cascade shrinks each window to its size hint, too small to
     // show a page; ours keeps them large.
-    const QList<Child*> windows = NormalWindows(*this);
+    const QList<Child*> windows = NormalWindows(client);
     if (windows.isEmpty())
         return;
-    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
-    const std::vector<QRect> rects = CascadeRects(TileArea(*this), static_cast<int>(windows.size()), step);
+    const int step = std::max(16, client.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()));
+    const std::vector<QRect> rects = CascadeRects(TileArea(client), static_cast<int>(windows.size()), step);
     // Placed and raised from the back, so that the active one ends on top.
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         windows[i]->setGeometry(rects[static_cast<std::size_t>(i)]);
         windows[i]->raise();
     }
-    setActiveSubWindow(windows.front());
+    client.setActiveSubWindow(windows.front());
 }
 
-void Client::CmArrangeIcons() {
+void ArrangeIcons(Client& client) {
     QList<Child*> icons;
     std::vector<QSize> sizes;
-    for (Child* child : Children())
+    for (Child* child : client.Children())
         if (child->isMinimized()) {
             icons << child;
             sizes.push_back(child->size());
         }
-    const std::vector<QPoint> places = IconPositions(viewport()->rect(), sizes);
+    const std::vector<QPoint> places = IconPositions(client.viewport()->rect(), sizes);
     for (qsizetype i = 0; i < icons.size(); ++i)
         icons[i]->move(places[static_cast<std::size_t>(i)]);
+}
+
+void Client::CmTileVertical() {
+    TileWindows(*this, true);
+}
+void Client::CmTileHorizontal() {
+    TileWindows(*this, false);
+}
+void Client::CmCascade() {
+    CascadeWindows(*this);
+}
+void Client::CmArrangeIcons() {
+    ArrangeIcons(*this);
 }
 
 bool Client::CanCloseAll() {

@@ -10,8 +10,8 @@ namespace porchlit {
 class Prompts;
 
 // The one state every Open and Save As dialog shares. The file name keeps
-// the last name used by any dialog or opened file; it is never reset
-// between dialogs.
+// the last name used by any dialog or opened file; Open starts with none,
+// Save As with the name it proposes. The initial folder is the one last used.
 struct OpenSaveData {
     static constexpr unsigned OFN_OVERWRITEPROMPT = 0x0002;
     static constexpr unsigned OFN_HIDEREADONLY = 0x0004;

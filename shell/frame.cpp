@@ -107,6 +107,9 @@ QAction* Frame::MakeAction(int command, const QString& text) {
     action->setStatusTip(Text(HintText(command)));
     action->setCheckable(IsCheckable(command));
     action->setIconVisibleInMenu(false);
+    // A disabled action ignores its keys, so they follow the enable rule.
+    if (const std::string_view keys = ShortcutKeys(command); !keys.empty())
+        action->setShortcut(QKeySequence(Text(keys)));
     connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
     Actions[command] = action;
     return action;
@@ -125,6 +128,7 @@ QMenu* Frame::MakePopup(const MenuPopup& popup) {
     // when the menu closes.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         ShowHint(menu->menuAction()->statusTip());
+        Application.PrinterMayLoad = true; // what the menu shows is true from the first time
         UpdateCommands();
         if (menu->actions().contains(Action(CM_CLOSECHILDREN)))
             RefreshWindowList(menu);
@@ -150,7 +154,7 @@ void Frame::BuildToolBar() {
             continue;
         }
         QAction* action = Action(command);
-        action->setIcon(QIcon(QPixmap::fromImage(LoadBitmap(command))));
+        action->setIcon(LoadGlyphIcon(command));
         Tools->addAction(action);
     }
 }

@@ -1,7 +1,9 @@
 #include "shell/help_viewer.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "flyer/settings.h"
 #include "resources/commands.h"
 #include "resources/images.h"
 
@@ -42,16 +45,26 @@ HelpViewer::HelpViewer(QString helpPath) : Path(std::move(helpPath)) {
     connect(howTo, &QPushButton::clicked, this, [this] { ShowTopic(HelpOnHelpTopic); });
     connect(Browser, &QTextBrowser::anchorClicked, this, &HelpViewer::LinkClicked);
     BackButton->setEnabled(false);
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
 }
 
 HelpViewer::~HelpViewer() = default;
 
 QString HelpViewer::DefaultHelpPath() {
-    // The name is matched without regard to case: the installer puts the
-    // file in place as PORCHLIT.HLP.
+    // Beside the program, else in the package's data folder. Beside it the
+    // name is matched without regard to case: the installer puts the file in
+    // place as PORCHLIT.HLP.
     const QDir dir(QCoreApplication::applicationDirPath());
     const QString name = QStringLiteral("porchlit.hlp");
     const QStringList found = dir.entryList({name}, QDir::Files);
+    if (found.isEmpty()) {
+        const std::filesystem::path data = PackageDataDir(QFile::encodeName(dir.path()).toStdString());
+        if (!data.empty())
+            return QFile::decodeName((data / "porchlit.hlp").c_str());
+    }
     return dir.filePath(found.isEmpty() || found.contains(name) ? name : found.first());
 }
 
@@ -138,6 +151,7 @@ void HelpViewer::OpenSearch(const QString& partial) {
     Search->show();
     Search->raise();
     Search->activateWindow();
+    Search->FocusKey();
 }
 
 // ---- search ------------------------------------------------------------------
@@ -156,6 +170,9 @@ HelpSearch::HelpSearch(const HelpFile& file, QWidget* parent) : QDialog(parent),
     topicsLabel->setBuddy(TopicList);
     auto* goTo = new QPushButton(QStringLiteral("&Go To"));
     auto* cancel = new QPushButton(QStringLiteral("Close"));
+    // Enter in the box or the keyword list shows the topics; a button with
+    // the focus still takes Enter itself. Esc closes the search (QDialog).
+    show->setDefault(true);
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -194,6 +211,12 @@ HelpSearch::HelpSearch(const HelpFile& file, QWidget* parent) : QDialog(parent),
     connect(goTo, &QPushButton::clicked, this, &HelpSearch::GoTo);
     connect(TopicList, &QListWidget::itemActivated, this, &HelpSearch::GoTo);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void HelpSearch::FocusKey() {
+    // Selected, so that typing replaces the keyword the box starts with.
+    Key->setFocus(Qt::OtherFocusReason);
+    Key->selectAll();
 }
 
 void HelpSearch::SetPartialKey(const QString& text) {

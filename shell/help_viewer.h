@@ -64,6 +64,8 @@ public:
     HelpSearch(const HelpFile& file, QWidget* parent);
 
     void SetPartialKey(const QString& text);
+    // Puts the focus in the keyword box with its text selected.
+    void FocusKey();
     QString SelectedKeyword() const;
     QStringList TopicTitles() const;
     // Shows the selected topic; false when there is none.

@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
+#include "flyer/atomic_file.h"
 #include "resources/images.h"
 #include "shell/app.h"
 #include "shell/pl_window.h"
@@ -35,12 +37,38 @@ private:
     bool Seen = false;
 };
 
+const char UsageText[] =
+    "Usage: porchlit [DOCUMENT.plt]\n"
+    "Composes one-page open-house flyers in a window, and opens DOCUMENT.plt if given.\n"
+    "Any other first argument is taken as a document's name too.\n"
+    "\n"
+    "Options:\n"
+    "  --help       display this help and exit\n"
+    "  --version    output version information and exit\n"
+    "\n"
+    "New flyers take their defaults from the settings file PORCHLIT.INI: installed from\n"
+    "the package in $XDG_CONFIG_HOME/porchlit/ (default ~/.config/porchlit/), else\n"
+    "beside the program.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is asked for; only the first
+    // argument counts, as it is the one taken as the document.
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("porchlit " PORCHLIT_VERSION "\n", stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
+    porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
+    // Desktops match the window to its desktop entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PORCHLIT_APP_ID));
     QApplication::setWindowIcon(porchlit::LoadIcon(porchlit::FrameIconId));
     if (qEnvironmentVariableIntValue("PORCHLIT_QUIT_AFTER_PAINT") == 1)
         application.installEventFilter(&probe);

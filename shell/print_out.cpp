@@ -13,6 +13,8 @@
 
 #include <utility>
 
+#include <cups/cups.h>
+
 #include "dialogs/message_box.h"
 #include "dialogs/prompts.h"
 #include "render/flyer_page.h"
@@ -158,10 +160,31 @@ void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*
     dc.restore();
 }
 
-PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt) {
-    printer.setDocName(printout.Title()); // the job's name, and the title of a PDF file
+QString CupsJobRefusal(const QPrinter& printer) {
+    if (PrintsToFile(printer))
+        return {};
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    const char* reason = cupsLastErrorString();
+    return reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("The printing system refused the job.");
+}
+
+PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt,
+                  const std::optional<QPageSize>& paper, const JobCheck& check) {
+    printer.setDocName(printout.Title());
     if (prompt && !RunPrintDialog(prompts, printer, parent, printout))
         return PrintResult::Cancelled;
+    // A job is named after the caption; a PDF file is titled as every PDF
+    // of ours is, by the location.
+    if (PrintsToFile(printer) && printout.Record()) {
+        printer.setDocName(PdfTitle(*printout.Record()));
+        printer.setCreator(PdfCreator());
+    }
+    // The Print dialog puts the paper back to the chosen printer's default.
+    if (paper)
+        printer.setPageSize(*paper);
+    else if (PrintsToFile(printer))
+        printer.setPageSize(QPageSize(QPageSize::Letter));
     // Whatever range a dialog left behind, the whole flyer is printed.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());
@@ -216,9 +239,14 @@ PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrint
         printer.abort();
     bool ended = dc.end();
     failed = failed || (!cancelled && (!ended || printer.printerState() == QPrinter::Error));
+    QString refused;
     if (!cancelled && !failed && PrintsToFile(printer)) {
         QFile out(printer.outputFileName());
         failed = !out.exists() || out.size() == 0;
+    }
+    if (!cancelled && !failed && check) {
+        refused = check(printer);
+        failed = !refused.isEmpty();
     }
     progress.reset();
     progress.hide();
@@ -228,30 +256,42 @@ PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrint
         if (PrintsToFile(printer))
             QFile::remove(printer.outputFileName());
         ReportFailure(prompts, parent, printout.Title(),
-                      cancelled ? QStringLiteral("Printing was cancelled.")
-                                : (ended ? QStringLiteral("The printer reported an error.") : StartFailure(printer)));
+                      cancelled            ? QStringLiteral("Printing was cancelled.")
+                      : !refused.isEmpty() ? QStringLiteral("The printing system refused it: %1").arg(refused)
+                      : ended              ? QStringLiteral("The printer reported an error.")
+                                           : StartFailure(printer));
         return PrintResult::Failed;
     }
     return PrintResult::Printed;
 }
 
-void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client) {
+void CmFilePrintSetup(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* client, PrintSetupChoice* choice) {
     CommandScope scope;
     PrintSetupDialog dialog(EnsurePrinter(printer), client);
-    prompts.Exec(dialog);
+    if (prompts.Exec(dialog) == QDialog::Accepted && choice && dialog.ChosenPaper())
+        choice->Paper = dialog.ChosenPaper();
 }
 
 PrintResult CmFilePrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, const QString& caption,
-                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget) {
-    CommandScope scope;
-    QPrinter& p = EnsurePrinter(printer);
+                        const std::string& documentPath, const ViewSource& view, QWidget* viewWidget,
+                        const PrintSetupChoice* choice) {
     APXPrintOut printout(caption, view, ProposedPdfFile(documentPath, caption));
-    return Print(prompts, p, viewWidget, printout, true);
+    return CmPrint(prompts, printer, viewWidget, printout, choice);
 }
 
-bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer) {
+PrintResult CmPrint(Prompts& prompts, std::unique_ptr<QPrinter>& printer, QWidget* parent, APXPrintOut& printout,
+                    const PrintSetupChoice* choice) {
+    CommandScope scope;
+    return Print(prompts, EnsurePrinter(printer), parent, printout, true, choice ? choice->Paper : std::nullopt);
+}
+
+bool CmPrintEnable(bool haveDocument, std::unique_ptr<QPrinter>& printer, bool mayLoad) {
     if (!haveDocument)
         return false;
+    // Until printer support is loaded, a document can be printed: without
+    // a system printer the job goes to a PDF file.
+    if (!printer && !mayLoad)
+        return true;
     return PrinterUsable(EnsurePrinter(printer));
 }
 

@@ -109,8 +109,10 @@ void PrintSetupDialog::accept() {
         Printer.setOutputFormat(QPrinter::NativeFormat);
         Printer.setPrinterName(name);
     }
-    if (PaperChoice->currentIndex() >= 0)
-        Printer.setPageSize(PaperChoice->currentData().value<QPageSize>());
+    if (PaperChoice->currentIndex() >= 0) {
+        Chosen = PaperChoice->currentData().value<QPageSize>();
+        Printer.setPageSize(*Chosen);
+    }
     Printer.setPageOrientation(static_cast<QPageLayout::Orientation>(OrientationChoice->checkedId()));
     QDialog::accept();
 }

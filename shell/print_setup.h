@@ -1,12 +1,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QPageSize>
+
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
 class QPrinter;
 
 namespace porchlit {
+
+// What Print Setup chose that must outlive the printer object, which is
+// made anew when the default printer changes, and the Print dialog, which
+// sets the paper back to the printer's own default.
+struct PrintSetupChoice {
+    std::optional<QPageSize> Paper; // none until Print Setup was confirmed
+};
 
 // Print Setup: which printer, which paper and which way up. Printing to a
 // PDF file is always one of the printers. The choices go into the printer
@@ -20,6 +30,8 @@ public:
 
     // The printer object the choices go into.
     QPrinter& Target() const { return Printer; }
+    // The paper chosen, once confirmed.
+    std::optional<QPageSize> ChosenPaper() const { return Chosen; }
 
     // The name shown for printing to a PDF file.
     static QString PdfFileChoice();
@@ -32,6 +44,7 @@ private:
     void FillPapers();
 
     QPrinter& Printer;
+    std::optional<QPageSize> Chosen;
 };
 
 } // namespace porchlit

@@ -107,9 +107,18 @@ void PrinterWatch::Rewatch() {
         QFileInfo info(file);
         if (info.exists())
             paths << info.absoluteFilePath();
-        // The folder too, to see the file appear or be replaced.
-        if (QFileInfo(info.absolutePath()).isDir())
-            paths << info.absolutePath();
+        // The folder too, to see the file appear or be replaced; while the
+        // folder is missing (no lpoptions -d was run yet), the nearest one
+        // above it, to see it appear.
+        QString folder = info.absolutePath();
+        while (!QFileInfo(folder).isDir()) {
+            const QString up = QFileInfo(folder).absolutePath();
+            if (up == folder)
+                break;
+            folder = up;
+        }
+        if (QFileInfo(folder).isDir() && !paths.contains(folder))
+            paths << folder;
     }
     if (!paths.isEmpty())
         Watcher.addPaths(paths);

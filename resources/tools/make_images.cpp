@@ -1,6 +1,7 @@
-// Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes
-// are checked in under resources/images; run the `porchlit_images` target
-// after changing a drawing here.
+// Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes,
+// at 1x and at 2x (NAME@2x.png), are checked in under resources/images, and the desktop icon at every size
+// of the icon theme, with its SVG, under resources/images/app; run the
+// `porchlit_images` target after changing a drawing here.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <cmath>
 #include <cstdio>
@@ -31,8 +33,14 @@ const QColor Blue(0, 0, 255);
 const QColor Aqua(0, 255, 255);
 const QColor White(255, 255, 255);
 
+// Every picture is drawn in its own pixels at 1x and again at 2x: the
+// canvas carries the scale, so a painter on it draws the same figure with
+// twice as many pixels, and Qt picks the one a screen needs.
+int Scale = 1;
+
 QImage Canvas(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * Scale, h * Scale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(Scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -342,7 +350,8 @@ QImage DocumentIcon() {
 
 // The About logo, 128 x 96, on the About box's black.
 QImage Logo() {
-    QImage img(128, 96, QImage::Format_RGB32);
+    QImage img(128 * Scale, 96 * Scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(Scale);
     img.fill(Black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -376,6 +385,34 @@ bool Save(const QImage& image, const QDir& dir, const QString& name) {
         return false;
     }
     return true;
+}
+
+// The desktop icon for the icon theme: one drawing, as PNGs at the theme's
+// fixed sizes and as a scalable SVG.
+bool SaveAppIcons(const QDir& dir) {
+    if (!dir.mkpath(QStringLiteral("app"))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.filePath(QStringLiteral("app"))));
+        return false;
+    }
+    const QDir app(dir.filePath(QStringLiteral("app")));
+    bool ok = true;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        ok = Save(FrameIcon(size), app, QStringLiteral("porchlit-%1.png").arg(size)) && ok;
+    // Drawn at 256 units: from 32 up the drawing scales its lines with it.
+    const int units = 256;
+    QSvgGenerator svg;
+    svg.setFileName(app.filePath(QStringLiteral("porchlit.svg")));
+    svg.setSize(QSize(units, units));
+    svg.setViewBox(QRect(0, 0, units, units));
+    svg.setTitle(QStringLiteral("Porchlit"));
+    svg.setDescription(QStringLiteral("A house at night with its porch light on"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    LitHouse(p, QRectF(0, 0, units, units));
+    return p.end() && ok;
 }
 
 } // namespace
@@ -416,5 +453,15 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Item& item : items)
         ok = Save(item.Draw(), dir, QString::fromLatin1(item.Name)) && ok;
+    // The same pictures for screens of twice the density, NAME@2x.png;
+    // the launcher icon has its own sizes.
+    Scale = 2;
+    for (const Item& item : items) {
+        const QString name = QString::fromLatin1(item.Name);
+        if (name != QLatin1String("porchlit.png"))
+            ok = Save(item.Draw(), dir, QString(name).replace(QLatin1String(".png"), QLatin1String("@2x.png"))) && ok;
+    }
+    Scale = 1;
+    ok = SaveAppIcons(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -338,6 +338,106 @@ TEST(DrawFlyer, OneBitDeviceDrawsAllTextBlack) {
     EXPECT_EQ(mono.Surface.Lines, colour.Surface.Lines);
 }
 
+// The table's vertical rules, left to right, without the realtor and footnote lines.
+std::vector<int> TableXs(const RecordingSurface& s) {
+    std::vector<int> xs = VerticalRuleXs(s);
+    xs.erase(std::remove(xs.begin(), xs.end(), 0), xs.end());
+    return xs;
+}
+
+// Figures 14 pt: 140 a character, and one character of blank is wanted left
+// of each. Seven loan columns.
+TEST(DrawFlyer, FiguresThatCrowdTheirColumnsWidenEveryColumnAlike) {
+    struct Case {
+        const char* Price;
+        int Cell; // conventional; FHA is 220 wider
+        std::vector<int> Xs;
+    };
+    const Case cases[] = {
+        // 20% down on 1,250,000 is 250,000 and more: seven characters, 980,
+        // and 140 of blank is 1120, 20 over 1100. 1980 + 6 x 1120 + 1340 =
+        // 10040 wide, so x0 = 6120 - 5020.
+        {"1250000", 1120, {1100, 3080, 6440, 9800, 11140}},
+        // 1,100,000 at 10% down: nine characters, 1260 + 140 = 1400, 300 over.
+        // 7 x 300 passes the margins: 10800 - 9900 leaves 900, 128 a column
+        // (7 x 128 = 896); 10796 wide, x0 = 6120 - 5398.
+        {"12500000", 1228, {722, 2702, 6386, 10070, 11518}},
+    };
+    for (const Case& c : cases) {
+        FlyerRecord record = BuiltinDefaults();
+        SetText(record.Price, c.Price);
+        const Drawn d = Draw(record);
+        EXPECT_EQ(TableXs(d.Surface), c.Xs) << c.Price;
+        EXPECT_EQ(d.Sections[4].Left, c.Xs[1]) << c.Price;
+        EXPECT_EQ(d.Sections[5].Right, c.Xs[4]) << c.Price;
+        // Every cell of a figure is its column: 1 to 3 fixed, 4 to 6 ARM, FHA.
+        std::vector<int> lefts, rights;
+        for (const RecordedText* t : TextsWithFormat(d.Surface, Cash)) {
+            lefts.push_back(t->Rect.Left);
+            rights.push_back(t->Rect.Right);
+        }
+        const int x1 = c.Xs[1];
+        const std::vector<int> columnLefts = {
+            x1, x1 + c.Cell, x1 + 2 * c.Cell, x1 + 3 * c.Cell, x1 + 4 * c.Cell, x1 + 5 * c.Cell, x1 + 6 * c.Cell};
+        EXPECT_EQ(lefts, columnLefts) << c.Price;
+        EXPECT_EQ(rights.back(), c.Xs[4]) << c.Price;
+        // Subheadings stand in the same cells.
+        std::vector<int> subLefts;
+        for (const RecordedText* t : TextsWithFormat(d.Surface, SubHead))
+            subLefts.push_back(t->Rect.Left);
+        EXPECT_EQ(subLefts, columnLefts) << c.Price;
+    }
+}
+
+// Headings 12 pt: 120 a character; "Loan Type" (12 pt) is 1080 of the
+// row-title column's 1980, leaving 450 each side. One fixed-rate level.
+TEST(DrawFlyer, AGroupHeadingWiderThanItsGroupIsCentredAndUnclipped) {
+    struct Case {
+        const char* Name;
+        bool Fha;
+        const char* FhaRate;
+        unsigned Format;     // of "7.0% Fixed"
+        std::vector<int> Xs; // x0, x1, x2, x3, x4
+    };
+    const Case cases[] = {
+        // "7.0% Fixed" is 1200 in 1100: 50 each side into blanks of 450 and,
+        // "7.0% FHA" being 960 of 1320, 180; both keep 120 from the text.
+        // The grid is today's: x0 = 5130 - 550 - 660.
+        {"runs over its neighbours",
+         true,
+         "7.0",
+         DT_CENTER | DT_SINGLELINE | DT_NOCLIP,
+         {3920, 5900, 7000, 7000, 8320}},
+        // At the table's edge it cannot run over: the column takes 1200,
+        // x0 = 6120 - (1980 + 1200) / 2.
+        {"at the table's edge", false, "7.0", DT_CENTER | DT_SINGLELINE, {4530, 6510, 7710, 7710, 7710}},
+        // "7.125% FHA" is 1200 of 1320, a blank of 60: keeping 120 between
+        // the headings needs (c - 1200) / 2 + 60 >= 120, c = 1320;
+        // x0 = 6120 - (1980 + 1320 + 1320) / 2.
+        {"too near the next heading", true, "7.125", DT_CENTER | DT_SINGLELINE, {3810, 5790, 7110, 7110, 8430}},
+    };
+    for (const Case& c : cases) {
+        FlyerRecord record = BuiltinDefaults();
+        record.IncludeARM = 0;
+        record.IncludeFHA = c.Fha;
+        record.Conventional2 = record.Conventional3 = 0;
+        SetText(record.FHAInterest, c.FhaRate);
+        const Drawn d = Draw(record);
+        EXPECT_EQ(TableXs(d.Surface), c.Xs) << c.Name;
+        const RecordedText* heading = d.Surface.FindText("7.0% Fixed");
+        ASSERT_NE(heading, nullptr) << c.Name;
+        EXPECT_EQ(heading->Rect.Left, c.Xs[1]) << c.Name;
+        EXPECT_EQ(heading->Rect.Right, c.Xs[2]) << c.Name;
+        EXPECT_EQ(heading->Format, c.Format) << c.Name;
+        ASSERT_EQ(heading->Runs.size(), 1u) << c.Name;
+        EXPECT_EQ(heading->Runs[0].Baseline.X, (c.Xs[1] + c.Xs[2]) / 2 - 600) << c.Name;
+        // The whole heading shows: no clip narrower than it.
+        if (heading->Runs[0].Clip) {
+            EXPECT_GE(heading->Runs[0].Clip->Right - heading->Runs[0].Clip->Left, 1200) << c.Name;
+        }
+    }
+}
+
 TEST(SelectSectionFont, PassesTheSectionFont) {
     struct Case {
         std::uint16_t Style;

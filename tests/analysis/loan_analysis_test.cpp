@@ -97,13 +97,15 @@ std::string Shown(const std::optional<double>& figure) {
     return figure ? FormatMoney(*figure) : std::string("(none)");
 }
 
-// Flattens the analysis into one row per column, in drawing order.
-void ExpectColumns(const LoanAnalysis& a, const std::vector<Expected>& rows) {
+// Flattens the analysis into one row per column, in drawing order. With
+// model figures, each column's figures must also equal them to the last bit.
+void ExpectColumns(const LoanAnalysis& a, const std::vector<Expected>& rows,
+                   const std::vector<Figures>* model = nullptr) {
     std::size_t i = 0;
     for (const AnalysisGroup& g : a.Groups)
         for (const AnalysisColumn& c : g.Columns) {
             ASSERT_LT(i, rows.size()) << "more columns than expected";
-            const Expected& e = rows[i++];
+            const Expected& e = rows[i];
             SCOPED_TRACE(g.GroupHeading + " / " + c.SubHeading);
             EXPECT_EQ(g.Kind, e.Kind);
             EXPECT_EQ(c.Level, e.Level);
@@ -112,8 +114,18 @@ void ExpectColumns(const LoanAnalysis& a, const std::vector<Expected>& rows) {
             EXPECT_EQ(Shown(c.CashToClose), e.Cash);
             EXPECT_EQ(Shown(c.MonthlyTotal), e.Total);
             EXPECT_EQ(Shown(c.MonthlyIncome), e.Income);
+            if (model) {
+                ASSERT_LT(i, model->size());
+                EXPECT_EQ(c.CashToClose.value_or(-1), (*model)[i].Cash);
+                EXPECT_EQ(c.MonthlyTotal.value_or(-1), (*model)[i].Total);
+                EXPECT_EQ(c.MonthlyIncome.value_or(-1), (*model)[i].Income);
+            }
+            ++i;
         }
     EXPECT_EQ(i, rows.size()) << "fewer columns than expected";
+    if (model) {
+        EXPECT_EQ(i, model->size());
+    }
 }
 
 TEST(MonthlyPayment, ThirtyYearLevelPayment) {
@@ -151,31 +163,16 @@ TEST(AnalyseLoans, ModelAgreesWithTheWorkedFigures) {
     EXPECT_EQ(DefaultTable[6].Cash, "6,068");
 }
 
-TEST(AnalyseLoans, DefaultRecord) {
-    const LoanAnalysis a = AnalyseLoans(BuiltinDefaults());
-    EXPECT_EQ(a.SalesPrice, 100000);
-    EXPECT_TRUE(a.IncomeRowShown);
-    ASSERT_EQ(a.Groups.size(), 3u);
-    ExpectColumns(a, DefaultTable);
-}
-
 // The figures must come out to the last bit as the formulas are written
 // (operation order, 0.01 as a double, the squaring for v^360): a drawn
 // table never differs between builds by a dollar on a rounding edge.
 TEST(AnalyseLoans, DefaultRecordToTheLastBit) {
     const LoanAnalysis a = AnalyseLoans(BuiltinDefaults());
+    EXPECT_EQ(a.SalesPrice, 100000);
+    EXPECT_TRUE(a.IncomeRowShown);
+    ASSERT_EQ(a.Groups.size(), 3u);
     const std::vector<Figures> model = DefaultFigures();
-    std::size_t i = 0;
-    for (const AnalysisGroup& g : a.Groups)
-        for (const AnalysisColumn& c : g.Columns) {
-            ASSERT_LT(i, model.size());
-            SCOPED_TRACE(g.GroupHeading + " / " + c.SubHeading);
-            EXPECT_EQ(c.CashToClose.value_or(-1), model[i].Cash);
-            EXPECT_EQ(c.MonthlyTotal.value_or(-1), model[i].Total);
-            EXPECT_EQ(c.MonthlyIncome.value_or(-1), model[i].Income);
-            ++i;
-        }
-    EXPECT_EQ(i, model.size());
+    ExpectColumns(a, DefaultTable, &model);
 }
 
 // Changes to the default record and what the table then holds.

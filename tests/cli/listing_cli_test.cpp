@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "flyer/document.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render_cli_fixture.h"
 
@@ -202,7 +203,7 @@ TEST_F(ListingCli, CombineMakesOnePagePerFlyerInOrder) {
     EXPECT_TRUE(text.indexOf("First Street") >= 0 && text.indexOf("First Street") < text.indexOf("Second Street"));
     QString info = ToolOutput("pdfinfo", {Path("rows.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Title: +Porchlit flyers\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit 3.10\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit " PORCHLIT_VERSION "\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size: +612 x 792 pts"))) << info.toStdString();
 
     FlyerRecord record = Base();
@@ -231,7 +232,7 @@ TEST_F(ListingCli, EveryPdfIsTitledWithItsLocation) {
         QString info = ToolOutput("pdfinfo", {Path(file)});
         EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(title) + "\n"))
             << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit 3.10\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Porchlit " PORCHLIT_VERSION "\n"))) << info.toStdString();
     }
 }
 

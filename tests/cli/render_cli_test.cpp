@@ -13,6 +13,7 @@
 #include "analysis/loan_analysis.h"
 #include "flyer/ansi.h"
 #include "flyer/document.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
 #include "render_cli_fixture.h"

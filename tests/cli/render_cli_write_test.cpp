@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "../hardening/fault_support.h"
+#include "support/faults.h"
 #include "render_cli_fixture.h"
 
 namespace porchlit {
@@ -41,9 +41,10 @@ QByteArray Told(const QString& file, int error) {
 }
 
 // In the child: the disk takes no more than 100 bytes of any file, and every
-// output is larger.
+// output is larger. SIGXFSZ is at its default, as after `ulimit -f` in a
+// shell: the program itself must keep the signal from ending it.
 void TinyFileLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -110,6 +111,13 @@ TEST_F(RenderCli, ACombinedPdfThatCannotBeWrittenIsTold) {
     EXPECT_EQ(r.Err, Told("all.pdf", EFBIG));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.plt"}) << "left behind";
 
+    // A batch into a folder, the same.
+    QDir().mkpath(Path("out"));
+    r = Run({"--ini", "none.ini", "--output-dir", "out", "a.plt"}, TinyFileLimit);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, Told("out/a.pdf", EFBIG));
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{}) << "left behind";
+
     ASSERT_EQ(::mkfifo(Path("all.pdf").toLocal8Bit().constData(), 0666), 0);
     r = Run(run + QStringList{"all.pdf"});
     EXPECT_EQ(r.ExitCode, 1);
@@ -121,17 +129,17 @@ TEST_F(RenderCli, ACombinedPdfThatCannotBeWrittenIsTold) {
 
 TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
     // A full disk.
-    test::SharedTempDir mount;
+    test::TempDir mount;
     test::ScratchDisk disk(mount / "disk", 64 * 1024);
     if (disk.Available()) {
         const QString ini = QString::fromStdString((disk.Path() / "PORCHLIT.INI").string());
         ASSERT_EQ(Run({"--ini", "none.ini", "--save-ini", ini}).ExitCode, 0);
-        const std::string before = test::GetFile(ini.toStdString());
+        const std::string before = test::ReadFile(ini.toStdString());
         disk.Fill();
         Result r = Run({"--ini", "none.ini", "--save-ini", ini});
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(ini, ENOSPC));
-        EXPECT_EQ(test::GetFile(ini.toStdString()), before);
+        EXPECT_EQ(test::ReadFile(ini.toStdString()), before);
         disk.Unfill();
     } else {
         std::printf("no mount namespace here; the full disk is not tried\n");
@@ -152,7 +160,7 @@ TEST_F(RenderCli, ASettingsWriteThatStoresNothingIsTold) {
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_EQ(r.Err, Told(file, EACCES));
     }
-    EXPECT_EQ(test::GetFile(Path("locked/old.ini").toStdString()), "[Property]\r\nPrice=5\r\n");
+    EXPECT_EQ(test::ReadFile(Path("locked/old.ini").toStdString()), "[Property]\r\nPrice=5\r\n");
     EXPECT_FALSE(QFile::exists(Path("locked/new.ini")));
 }
 

@@ -5,6 +5,7 @@
 
 #include "dialog_test_support.h"
 #include "dialogs/record_edits.h"
+#include "flyer/record_image.h"
 #include "resources/commands.h"
 
 namespace porchlit {

@@ -18,7 +18,7 @@
 #include "dialogs/prop_dialog.h"
 #include "dialogs/template_dialog.h"
 #include "flyer/flyer_record.h"
-#include "scripted_prompts.h"
+#include "support/scripted_prompts.h"
 
 namespace porchlit::test {
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dialog_test_support.h"
+#include "flyer/record_image.h"
 
 namespace porchlit {
 namespace {

@@ -1,26 +1,49 @@
 // The atomic writer's system calls, watched and failed through its seam.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "flyer/atomic_file.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace porchlit {
 namespace {
 
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
 // Records each call as "write N", "sync file N", "sync dir N", "rename"
-// (N: the descriptor) and fails the one named in FailOn.
+// (N: the descriptor) and fails the one named in FailOn. The file system may
+// refuse files without a name (TmpfileError), and every file the writer
+// creates under a name is noted with its flags.
 class WatchedCalls : public FileCalls {
 public:
     std::vector<std::string> Log;
     std::string FailOn; // "write", "sync" or "rename"
     int Error = EIO;
+    int TmpfileError = 0;
+    std::vector<std::pair<std::string, int>> Named; // path, flags
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) == O_TMPFILE && TmpfileError != 0) {
+            errno = TmpfileError;
+            return -1;
+        }
+        if (flags & O_CREAT)
+            Named.emplace_back(path, flags);
+        return FileCalls::Open(path, flags, mode);
+    }
 
     ssize_t Write(int fd, const void* data, std::size_t size) override {
         Log.push_back("write " + std::to_string(fd));
@@ -96,11 +119,115 @@ TEST(AtomicFile, AFailedCallKeepsTheOldFileAndSaysWhy) {
     }
 }
 
+// Where the file system makes no file without a name, the save goes
+// through a named temporary: created exclusively and never through a link,
+// under a name with a part no one can guess, and gone once it is in place.
+TEST(AtomicFile, WithoutUnnamedFilesANamedExclusiveTemporaryIsUsed) {
+    for (const int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        TempDir dir;
+        const auto path = dir / "doc.plt";
+        WriteFile(path, "old bytes");
+        WatchedCalls calls;
+        calls.TmpfileError = refusal;
+        ASSERT_TRUE(ReplaceFileAtomically(path, "new bytes", calls));
+        ASSERT_TRUE(ReplaceFileAtomically(path, "newer bytes", calls));
+        EXPECT_EQ(ReadFile(path), "newer bytes");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+        ASSERT_EQ(calls.Named.size(), 2u);
+        for (const auto& [name, flags] : calls.Named) {
+            EXPECT_EQ(flags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW) << name;
+            const std::string file = std::filesystem::path(name).filename().string();
+            EXPECT_TRUE(file.starts_with(".doc.plt." + std::to_string(::getpid()) + "-") && file.ends_with(".tmp"))
+                << file;
+            // PID-COUNT-RANDOM: the random part is 64 bits, up to 20 digits.
+            EXPECT_GE(file.size() - file.rfind('-') - 1 - 4, 10u) << file;
+        }
+        EXPECT_NE(calls.Named[0].first.substr(calls.Named[0].first.rfind('-')),
+                  calls.Named[1].first.substr(calls.Named[1].first.rfind('-')));
+    }
+}
+
+// Bytes that come in pieces: the target is untouched until the commit, and
+// a replacement dropped unfinished leaves nothing. A new file takes the mode
+// asked for, less the umask.
+TEST(AtomicFile, AStreamedReplacementIsAllOrNothing) {
+    TempDir dir;
+    const auto path = dir / "PORCHLIT.EXE";
+    WriteFile(path, "old bytes");
+    {
+        FileReplacement dropped;
+        ASSERT_TRUE(dropped.Begin(path));
+        ASSERT_EQ(::write(dropped.Fd(), "half", 4), 4);
+    }
+    EXPECT_EQ(ReadFile(path), "old bytes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+
+    FileReplacement kept;
+    ASSERT_TRUE(kept.Begin(path));
+    ASSERT_EQ(::write(kept.Fd(), "new ", 4), 4);
+    EXPECT_EQ(ReadFile(path), "old bytes");
+    ASSERT_TRUE(kept.Write("bytes"));
+    ASSERT_TRUE(kept.Commit());
+    EXPECT_EQ(ReadFile(path), "new bytes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+
+    const mode_t mask = ::umask(022);
+    FileReplacement fresh;
+    const bool begun = static_cast<bool>(fresh.Begin(dir / "new.exe", 0777));
+    const bool committed = begun && static_cast<bool>(fresh.Commit());
+    ASSERT_TRUE(ReplaceFileAtomically(dir / "new.txt", "x", 0640));
+    ::umask(mask);
+    ASSERT_TRUE(committed);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "new.exe").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u & ~022u);
+    ASSERT_EQ(::stat((dir / "new.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u & ~022u);
+}
+
 TEST(AtomicFile, ReasonsOfOurs) {
     const WriteResult result = ReplaceFileAtomically("", "x");
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Errno, 0);
     EXPECT_EQ(result.Message(), NoFileNameReason);
+}
+
+// A lot of files replaced together: each ends as it would alone, a refusal
+// or failure of one leaves the others written, and no temporary is left.
+TEST(AtomicFile, ALotOfFilesEachEndsAsItWouldAlone) {
+    TempDir dir;
+    WriteFile(dir / "old.pdf", "old bytes");
+    ASSERT_EQ(::chmod((dir / "old.pdf").c_str(), 0640), 0);
+    std::filesystem::create_directory(dir / "folder.pdf");
+    const std::string large(100000, 'z');
+    std::vector<BatchFile> files = {
+        {dir / "new.pdf", "new", WriteResult::Success()},
+        {dir / "old.pdf", "replaced", WriteResult::Success()},
+        {dir / "folder.pdf", "x", WriteResult::Success()},        // not a regular file
+        {dir / "missing" / "a.pdf", "x", WriteResult::Success()}, // no such folder
+        {dir / "last.pdf", large, WriteResult::Success()},
+    };
+    ReplaceFilesAtomically(files);
+    EXPECT_TRUE(files[0].Result);
+    EXPECT_EQ(ReadFile(dir / "new.pdf"), "new");
+    EXPECT_TRUE(files[1].Result);
+    EXPECT_EQ(ReadFile(dir / "old.pdf"), "replaced");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "old.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the old file's mode is kept";
+    EXPECT_FALSE(files[2].Result);
+    EXPECT_EQ(files[2].Result.Message(), NotRegularFileReason);
+    EXPECT_FALSE(files[3].Result);
+    EXPECT_EQ(files[3].Result.Errno, ENOENT);
+    EXPECT_TRUE(files[4].Result);
+    EXPECT_TRUE(ReadFile(dir / "last.pdf") == large);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.pdf", "last.pdf", "new.pdf", "old.pdf"}));
 }
 
 } // namespace

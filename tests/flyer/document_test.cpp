@@ -11,19 +11,18 @@
 #include <unistd.h>
 
 #include "flyer/document.h"
-#include "test_support.h"
+#include "flyer/record_image.h"
+#include "support/files.h"
+#include "support/records.h"
 
 using namespace porchlit;
+using namespace porchlit::test;
 
 namespace {
 
 std::string ImageBytes(const FlyerRecord& r) {
     const RecordImage image = ToImage(r);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
-}
-
-std::size_t EntriesIn(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
 FlyerRecord SampleRecord() {
@@ -240,4 +239,34 @@ TEST(Document, RandomDocumentsNeverCrash) {
         ASSERT_EQ(LoadDocument(path, again, state), LoadResult::Ok);
         ASSERT_EQ(ToImage(again), ToImage(r));
     }
+}
+
+TEST(Document, ProposedNameIsTheFirstLineFitForAFileName) {
+    struct Case {
+        std::string Text; // Windows-1252
+        std::string Name; // UTF-8
+    };
+    const std::string longLine(300, 'a');
+    const std::string accented(200, '\xE9'); // two bytes each in UTF-8
+    const Case cases[] = {
+        {"123 Main Street, Ourtown", "123 Main Street, Ourtown.PLT"},
+        {"12 Elm Road\r\nSpringfield", "12 Elm Road.PLT"},
+        {"Lot 4/5: \"Oak\" <B>|C*?\\", "Lot 45 Oak BC.PLT"},
+        {"  Caf\xE9 Row.  ", "Caf\xC3\xA9 Row.PLT"},
+        {"Willow.plt", "Willow.PLT"},
+        {"..\r\n", ""},
+        {"", ""},
+        // 255 bytes with the extension: 251 of the text.
+        {longLine, std::string(251, 'a') + ".PLT"},
+        // 125 characters of two bytes make 250; a 126th would pass 251.
+        {accented,
+         [] {
+             std::string s;
+             for (int i = 0; i < 125; ++i)
+                 s += "\xC3\xA9";
+             return s + ".PLT";
+         }()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposedDocumentName(c.Text), c.Name) << c.Text;
 }

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 
 #include "flyer/profile.h"
-#include "test_support.h"
+#include "support/files.h"
 
 using namespace porchlit;
+using namespace porchlit::test;
 
 TEST(Profile, LookupRules) {
     const std::string text = "; a comment=not a key\r\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flyer/flyer_record.h"
+#include "flyer/record_image.h"
 
 using namespace porchlit;
 
@@ -211,35 +212,43 @@ TEST(Record, TextToNumber) {
     EXPECT_EQ(TextToNumber("0." + std::string(400, '0') + "1"), 0.0);
 }
 
+// Kind 0 down payment, 1 mortgage insurance, any other the front-end
+// ratio; level 0, 1, any other level 3. The defaults differ field by
+// field, so each case shows which field was read; a case may type its own
+// text into one field first.
 TEST(Record, GetConventionalRatePicksTheFieldAndScales) {
-    FlyerRecord r = BuiltinDefaults();
-    SetText(r.FrontEndRatio3, "");
+    using Field = decltype(&FlyerRecord::DownPayment1);
     struct Case {
         int Kind, Level;
-        double Want;
+        Field Typed = nullptr; // the field given Text first, if any
+        const char* Text = "";
+        double Want = 0;
     };
     const Case cases[] = {
-        {0, 0, 5.0 * 0.01},  {0, 1, 10.0 * 0.01}, {0, 2, 20.0 * 0.01}, {0, -1, 20.0 * 0.01},
-        {1, 0, 0.64 * 0.01}, {1, 1, 0.5 * 0.01},  {1, 9, 0.0},         {2, 0, 29 * 0.01},
-        {2, 1, 27 * 0.01},   {7, 1, 27 * 0.01},   {2, 7, 0.0},         {-3, 0, 29 * 0.01},
+        {0, 0, nullptr, "", 5.0 * 0.01},
+        {0, 1, nullptr, "", 10.0 * 0.01},
+        {0, 2, nullptr, "", 20.0 * 0.01},
+        {0, -1, nullptr, "", 20.0 * 0.01},
+        {0, 9, nullptr, "", 20.0 * 0.01},
+        {1, 0, nullptr, "", 0.64 * 0.01},
+        {1, 1, nullptr, "", 0.5 * 0.01},
+        {1, 1, &FlyerRecord::MortgageInsurance2, "", 0},
+        {1, 2, nullptr, "", 0}, // the default is "0"
+        {1, 9, nullptr, "", 0.0},
+        {2, 0, nullptr, "", 29 * 0.01},
+        {2, 1, nullptr, "", 27 * 0.01},
+        {5, 1, nullptr, "", 27 * 0.01},
+        {7, 1, nullptr, "", 27 * 0.01},
+        {-3, 0, nullptr, "", 29 * 0.01},
+        {2, 7, &FlyerRecord::FrontEndRatio3, "", 0.0},
+        {2, 7, &FlyerRecord::FrontEndRatio3, "25.5", 25.5 * 0.01},
+        {-1, -1, &FlyerRecord::FrontEndRatio3, "25.5", 25.5 * 0.01},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Want) << c.Kind << "," << c.Level;
-}
-
-TEST(Record, GetConventionalRateReadsEmptyAndFractionalFields) {
-    FlyerRecord r = BuiltinDefaults();
-    SetText(r.FrontEndRatio3, "25.5");
-    SetText(r.MortgageInsurance2, "");
-    const struct {
-        int Kind, Level;
-        double Value;
-    } cases[] = {
-        {0, 0, 5.0 * 0.01},  {0, 1, 10.0 * 0.01},   {0, 2, 20.0 * 0.01},
-        {0, 9, 20.0 * 0.01}, {1, 0, 0.64 * 0.01},   {1, 1, 0},
-        {1, 2, 0},           {2, 0, 29 * 0.01},     {2, 7, 25.5 * 0.01},
-        {5, 1, 27 * 0.01},   {-1, -1, 25.5 * 0.01},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Value) << "kind " << c.Kind << " level " << c.Level;
+    for (const Case& c : cases) {
+        FlyerRecord r = BuiltinDefaults();
+        if (c.Typed)
+            SetText(r.*c.Typed, c.Text);
+        EXPECT_EQ(GetConventionalRate(r, c.Kind, c.Level), c.Want)
+            << "kind " << c.Kind << " level " << c.Level << " typed \"" << c.Text << '"';
+    }
 }

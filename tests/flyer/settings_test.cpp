@@ -6,10 +6,13 @@
 #include <string>
 
 #include "flyer/profile.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/records.h"
 
 using namespace porchlit;
+using namespace porchlit::test;
 
 namespace {
 
@@ -234,9 +237,70 @@ TEST(Settings, OwnerIsCutToItsLimits) {
 }
 
 TEST(Settings, PathIsBesideTheProgram) {
+    // The test runs from the build tree, which has no ../share/porchlit.
     const auto path = SettingsPath();
     EXPECT_EQ(path.filename(), "PORCHLIT.INI");
     EXPECT_EQ(path.parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+}
+
+TEST(Settings, PathOfThePackageIsInTheUsersConfig) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    // An installed package: usr/bin with usr/share/porchlit/porchlit.hlp.
+    const fs::path packaged = dir / "usr/bin";
+    fs::create_directories(packaged);
+    fs::create_directories(dir / "usr/share/porchlit");
+    WriteFile(dir / "usr/share/porchlit/porchlit.hlp", "help");
+    // Anywhere else: a share/porchlit folder without the help file, and one
+    // whose porchlit.hlp is a folder, do not count.
+    const fs::path bare = dir / "home/bin";
+    fs::create_directories(bare);
+    fs::create_directories(dir / "home/share/porchlit/bin");
+    const fs::path odd = dir / "odd/bin";
+    fs::create_directories(odd);
+    fs::create_directories(dir / "odd/share/porchlit/porchlit.hlp");
+
+    struct Case {
+        const char* Name;
+        fs::path ProgramDir;
+        const char* Xdg;
+        const char* Home;
+        fs::path Want;
+    };
+    const Case cases[] = {
+        {"xdg set", packaged, "/cfg", "/h", "/cfg/porchlit/PORCHLIT.INI"},
+        {"xdg unset", packaged, nullptr, "/h", "/h/.config/porchlit/PORCHLIT.INI"},
+        {"xdg empty", packaged, "", "/h", "/h/.config/porchlit/PORCHLIT.INI"},
+        {"xdg relative", packaged, "cfg", "/h", "/h/.config/porchlit/PORCHLIT.INI"},
+        {"no home at all", packaged, nullptr, nullptr, packaged / "PORCHLIT.INI"},
+        {"not the package", bare, "/cfg", "/h", bare / "PORCHLIT.INI"},
+        {"help name is a folder", odd, "/cfg", "/h", odd / "PORCHLIT.INI"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsPath(c.ProgramDir, c.Xdg, c.Home), c.Want) << c.Name;
+    EXPECT_EQ(PackageDataDir(packaged), packaged.parent_path() / "share/porchlit");
+}
+
+TEST(Settings, FirstWriteMakesTheFolder) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path ini = dir / "config/porchlit/PORCHLIT.INI";
+    ASSERT_TRUE(MakeSettingsFolder(ini));
+    for (const fs::path& made : {dir / "config", dir / "config/porchlit"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+    FlyerRecord r;
+    ReadSettings(r, ini);
+    ASSERT_TRUE(WriteSettings(r, ini));
+    // A folder that exists is kept as it is, its file too.
+    fs::permissions(dir / "config", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(MakeSettingsFolder(ini));
+    EXPECT_EQ(fs::status(dir / "config").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_TRUE(fs::is_regular_file(ini));
+    // A file where the folder should be is a failure, and stays.
+    WriteFile(dir / "taken", "x");
+    EXPECT_FALSE(MakeSettingsFolder(dir / "taken/porchlit/PORCHLIT.INI"));
+    EXPECT_EQ(ReadFile(dir / "taken"), "x");
 }
 
 TEST(Settings, JunkFilesNeverCrash) {
@@ -270,5 +334,23 @@ TEST(Settings, JunkFilesNeverCrash) {
             realtor.pop_back();
         SetText(want.Realtor, realtor);
         ASSERT_EQ(ToImage(again), ToImage(want)) << "round " << round;
+    }
+}
+
+TEST(Settings, LastFolderIsKeptInWindows1252AndRefusedWhenItCannotBe) {
+    TempDir dir;
+    const auto ini = dir / "PORCHLIT.INI";
+    WriteFile(ini, "[Owner]\r\nName=Pat\r\n");
+    EXPECT_EQ(ReadLastFolder(ini), "");
+    // "é" is two bytes in the path and the one byte 0xE9 in the file; a new
+    // section comes after a blank line.
+    ASSERT_TRUE(WriteLastFolder("/home/pat/Caf\xC3\xA9 listings", ini));
+    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nName=Pat\r\n\r\n[Files]\r\nLastFolder=/home/pat/Caf\xE9 listings\r\n");
+    EXPECT_EQ(ReadLastFolder(ini), "/home/pat/Caf\xC3\xA9 listings");
+    // Cyrillic, or bytes that are no UTF-8: not stored, the file untouched.
+    for (const char* folder : {"/home/pat/\xD0\x94\xD0\xBE\xD0\xBC", "/home/pat/\xFF"}) {
+        const WriteResult refused = WriteLastFolder(folder, ini);
+        EXPECT_FALSE(refused.Ok) << folder;
+        EXPECT_EQ(ReadLastFolder(ini), "/home/pat/Caf\xC3\xA9 listings") << folder;
     }
 }

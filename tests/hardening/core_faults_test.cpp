@@ -11,9 +11,10 @@
 
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
-#include "fault_support.h"
+#include "support/faults.h"
 #include "flyer/document.h"
 #include "flyer/profile.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 
 namespace porchlit::test {
@@ -78,12 +79,12 @@ TEST(HostileSettings, OddFilesReadWithoutTrouble) {
              EXPECT_EQ(r.IncludeTitle, 0);
          }},
     };
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path path = dir / "PORCHLIT.INI";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string text = c.Make();
-        PutFile(path, text);
+        WriteFile(path, text);
         FlyerRecord r;
         ReadSettings(r, path);
         c.Check(r);
@@ -120,7 +121,7 @@ TEST(HostileSettings, StoredValuesReadBackAsTheyWere) {
 }
 
 TEST(LongNames, DocumentsSaveUnderAnyNameTheSystemAllows) {
-    SharedTempDir dir;
+    TempDir dir;
     std::string deep;
     while (deep.size() < 1100)
         deep += std::string(200, 'd') + "/";
@@ -130,7 +131,7 @@ TEST(LongNames, DocumentsSaveUnderAnyNameTheSystemAllows) {
         DocumentState state;
         ASSERT_TRUE(WriteDocument(path, Edited(), state)) << name.size();
         ASSERT_TRUE(WriteDocument(path, Edited(), state)) << "replacing it " << name.size();
-        EXPECT_EQ(GetFile(path), ImageBytes(Edited()));
+        EXPECT_EQ(ReadFile(path), ImageBytes(Edited()));
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left behind";
     }
@@ -146,13 +147,13 @@ void ExpectSavesRefused(const fs::path& dir, const std::string& oldDocument, con
     EXPECT_FALSE(WriteDocument(dir / "house.plt", Edited(), state));
     EXPECT_EQ(state.Dirty, 1);
     EXPECT_FALSE(WriteSettings(Edited(), dir / "PORCHLIT.INI"));
-    EXPECT_EQ(GetFile(dir / "house.plt"), oldDocument);
-    EXPECT_EQ(GetFile(dir / "PORCHLIT.INI"), oldSettings);
+    EXPECT_EQ(ReadFile(dir / "house.plt"), oldDocument);
+    EXPECT_EQ(ReadFile(dir / "PORCHLIT.INI"), oldSettings);
     EXPECT_EQ(EntriesIn(dir), entries) << "a temporary was left behind";
 }
 
 TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
-    SharedTempDir mount;
+    TempDir mount;
     ScratchDisk disk(mount / "disk", 64 * 1024, 16);
     if (!disk.Available())
         GTEST_SKIP() << "no mount namespace here";
@@ -160,7 +161,7 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
     DocumentState state;
     ASSERT_TRUE(WriteDocument(dir / "house.plt", BuiltinDefaults(), state));
     ASSERT_TRUE(WriteSettings(BuiltinDefaults(), dir / "PORCHLIT.INI"));
-    const std::string oldDocument = GetFile(dir / "house.plt"), oldSettings = GetFile(dir / "PORCHLIT.INI");
+    const std::string oldDocument = ReadFile(dir / "house.plt"), oldSettings = ReadFile(dir / "PORCHLIT.INI");
     ASSERT_EQ(oldDocument.size(), RecordSize);
     ASSERT_FALSE(oldSettings.empty());
 
@@ -185,11 +186,11 @@ TEST(FaultySaves, FullOrReadOnlyDiskKeepsThePreviousFiles) {
     }
     // With room again the same saves go through.
     EXPECT_TRUE(WriteDocument(dir / "house.plt", Edited(), state));
-    EXPECT_EQ(GetFile(dir / "house.plt"), ImageBytes(Edited()));
+    EXPECT_EQ(ReadFile(dir / "house.plt"), ImageBytes(Edited()));
 }
 
 TEST(FaultySaves, ReadOnlyFilesAreNeitherReplacedNorTruncated) {
-    SharedTempDir dir;
+    TempDir dir;
     PlainUser user;
     user.Own(dir.Path);
     DocumentState state;
@@ -199,7 +200,7 @@ TEST(FaultySaves, ReadOnlyFilesAreNeitherReplacedNorTruncated) {
         user.Own(dir / name);
         ::chmod((dir / name).c_str(), 0444);
     }
-    const std::string oldDocument = GetFile(dir / "house.plt"), oldSettings = GetFile(dir / "PORCHLIT.INI");
+    const std::string oldDocument = ReadFile(dir / "house.plt"), oldSettings = ReadFile(dir / "PORCHLIT.INI");
     user.Enter();
     ExpectSavesRefused(dir.Path, oldDocument, oldSettings);
     user.Leave();

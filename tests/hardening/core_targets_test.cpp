@@ -9,10 +9,11 @@
 #include <sys/un.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
-#include "fault_support.h"
+#include "support/faults.h"
 #include "flyer/atomic_file.h"
 #include "flyer/document.h"
 #include "flyer/profile.h"
@@ -77,7 +78,7 @@ TEST(SaveTargets, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         {"WriteSettings", [](const fs::path& p) { return WriteSettings(BuiltinDefaults(), p); }},
         {"WritePrivateProfileString", [](const fs::path& p) { return WritePrivateProfileString("A", "k", "v", p); }},
     };
-    SharedTempDir dir;
+    TempDir dir;
     for (const auto& kind : kinds) {
         const fs::path node = dir / "node";
         if (!kind.Make(node)) {
@@ -147,9 +148,9 @@ bool UnnamedFilesWork(const fs::path& dir) {
 }
 
 TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft) {
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path path = dir / "doc.plt";
-    PutFile(path, "old bytes");
+    WriteFile(path, "old bytes");
 
     // Killed while writing: the new file had no name yet.
     if (UnnamedFilesWork(dir.Path)) {
@@ -158,7 +159,7 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
     }
     // Killed just before the rename: the temporary has its name.
     const pid_t dead = KilledSave(path, "rename");
-    EXPECT_EQ(GetFile(path), "old bytes");
+    EXPECT_EQ(ReadFile(path), "old bytes");
     ASSERT_EQ(EntriesIn(dir.Path), 2u);
 
     // What the next save must leave alone, and one more it must clear.
@@ -171,26 +172,45 @@ TEST(SaveTargets, AKilledSaveLeavesNothingAndTheNextSaveClearsWhatAnOlderOneLeft
         if (const std::size_t at = name.find("DEAD"); at != std::string::npos)
             name.replace(at, 4, deadPid);
         keptPaths.push_back(dir / name);
-        PutFile(keptPaths.back(), "not ours to remove");
+        WriteFile(keptPaths.back(), "not ours to remove");
     }
+    // The installer's older writer named its temporaries ".NAME.<16 of
+    // 0-9a-z>.part" and no writer: one no process holds is cleared, one
+    // held open stays, and so does what only looks like one.
+    const char* partsKept[] = {".doc.plt.0123456789abcde.part", ".doc.plt.0123456789ABCDEF.part",
+                               ".other.plt.0123456789abcdef.part", "doc.plt.0123456789abcdef.part"};
+    for (const char* name : partsKept) {
+        keptPaths.push_back(dir / name);
+        WriteFile(keptPaths.back(), "not ours to remove");
+    }
+    const fs::path part = dir / ".doc.plt.k3j5h2g7f8d9s0a1.part";
+    WriteFile(part, "a killed copy");
+    const fs::path held = dir / ".doc.plt.0123456789abcdef.part";
+    WriteFile(held, "a copy still being written");
+    keptPaths.push_back(held);
+    const int holder = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+
     // Process 1 always runs, but a temporary two hours old is stale whoever wrote it.
     const fs::path old = dir / ".doc.plt.1-7-7.tmp";
-    PutFile(old, "left long ago");
+    WriteFile(old, "left long ago");
     const utimbuf twoHoursAgo{std::time(nullptr) - 7200, std::time(nullptr) - 7200};
     ::utime(old.c_str(), &twoHoursAgo);
 
     ASSERT_TRUE(ReplaceFileAtomically(path, "newest"));
-    EXPECT_EQ(GetFile(path), "newest");
+    ::close(holder);
+    EXPECT_EQ(ReadFile(path), "newest");
     EXPECT_FALSE(fs::exists(old));
+    EXPECT_FALSE(fs::exists(part));
     for (const fs::path& p : keptPaths)
         EXPECT_TRUE(fs::exists(p)) << p.filename() << " was removed";
     EXPECT_EQ(EntriesIn(dir.Path), 1u + keptPaths.size()) << "the killed save's temporary is still there";
 }
 
 TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path path = dir / "doc.plt";
-    PutFile(path, "old bytes");
+    WriteFile(path, "old bytes");
     ::chmod(path.c_str(), 0640);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -206,8 +226,55 @@ TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid); // root saving another user's file keeps it theirs
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(GetFile(path), "new bytes");
-    EXPECT_EQ(GetFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
+    EXPECT_EQ(ReadFile(path), "new bytes");
+    EXPECT_EQ(ReadFile(dir / "other-name.plt"), "old bytes"); // the rename detaches the hard link
+}
+
+// The set-user-ID, set-group-ID and sticky bits stay, for root and for an
+// ordinary user alike: the kernel clears the first two when a process
+// without CAP_FSETID writes the file or changes its owner, so the mode is
+// set last. Both ways of writing keep them: whole bytes and a stream.
+TEST(SaveTargets, SetIdAndStickyBitsStayForRootAndForAPlainUser) {
+    const bool root = ::geteuid() == 0;
+    for (const bool plain : {false, true}) {
+        if (!plain && !root)
+            continue; // root's own run needs root
+        for (const mode_t mode : {04644u, 02755u, 01644u}) {
+            for (const bool streamed : {false, true}) {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode));
+                SCOPED_TRACE(std::string(plain ? "plain user, mode " : "root, mode ") + octal +
+                             (streamed ? ", streamed" : ", whole"));
+                TempDir shared;
+                const fs::path dir = shared / "mine";
+                fs::create_directory(dir);
+                const fs::path path = dir / "PORCHLIT.EXE";
+                WriteFile(path, "old bytes");
+                PlainUser user;
+                if (plain) {
+                    user.Own(dir);
+                    user.Own(path);
+                }
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0); // after the change of owner, which clears them
+                if (plain)
+                    user.Enter();
+                bool saved = false;
+                if (streamed) {
+                    FileReplacement replacement;
+                    saved = replacement.Begin(path) && ::write(replacement.Fd(), "new bytes", 9) == 9 &&
+                            replacement.Commit();
+                } else {
+                    saved = static_cast<bool>(ReplaceFileAtomically(path, "new bytes"));
+                }
+                user.Leave();
+                ASSERT_TRUE(saved);
+                struct stat st {};
+                ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode);
+                EXPECT_EQ(ReadFile(path), "new bytes");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_support.h"
+#include "support/faults.h"
+#include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"
@@ -45,7 +46,7 @@ protected:
 };
 
 TEST_F(Hardening, SaveOntoAFullOrReadOnlyDiskFailsAndKeepsEverything) {
-    SharedTempDir mount;
+    TempDir mount;
     ScratchDisk disk(mount / "disk", 64 * 1024);
     if (!disk.Available())
         GTEST_SKIP() << "no mount namespace here";
@@ -79,7 +80,7 @@ TEST_F(Hardening, SaveOntoAFullOrReadOnlyDiskFailsAndKeepsEverything) {
         EXPECT_EQ(Boxes[0].Caption.toStdString(), path.string());
         EXPECT_EQ(Boxes[1].Text, "Save Failed!");
         EXPECT_EQ(Boxes[1].Caption, "ERROR");
-        EXPECT_EQ(GetFile(path), ImageBytes(original));
+        EXPECT_EQ(ReadFile(path), ImageBytes(original));
         EXPECT_FALSE(fs::exists(disk.Path() / "other.PLT"));
         EXPECT_EQ(EntriesIn(disk.Path()), 1u) << "a temporary was left behind";
         EXPECT_EQ(child->State.Dirty, 1);
@@ -89,7 +90,7 @@ TEST_F(Hardening, SaveOntoAFullOrReadOnlyDiskFailsAndKeepsEverything) {
     Do(CM_FILESAVE);
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(child->State.Dirty, 0);
-    EXPECT_EQ(GetFile(path), ImageBytes(child->Record));
+    EXPECT_EQ(ReadFile(path), ImageBytes(child->Record));
 }
 
 TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysSo) {
@@ -100,7 +101,7 @@ TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysSo) {
     const fs::path dir = Settings().parent_path();
     ::chmod(dir.c_str(), 0755);
     user.Own(dir);
-    PutFile(Settings(), before);
+    test::WriteFile(Settings(), before);
     user.Own(Settings());
     ::chmod(Settings().c_str(), 0444);
 
@@ -117,16 +118,16 @@ TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysSo) {
     EXPECT_EQ(Boxes[0].Text, "Cannot write the settings file!");
     EXPECT_EQ(Boxes[0].Caption, caption);
     EXPECT_EQ(Boxes[0].Style, MB_OK | MB_ICONEXCLAMATION);
-    EXPECT_EQ(GetFile(Settings()), before);
+    EXPECT_EQ(ReadFile(Settings()), before);
     EXPECT_EQ(child->State.Dirty, 1);
 
     // The same on a disk that turned read-only under the settings file.
-    SharedTempDir mount;
+    TempDir mount;
     ScratchDisk disk(mount / "disk", 64 * 1024);
     if (!disk.Available())
         return;
     const fs::path onDisk = disk.Path() / "PORCHLIT.INI";
-    PutFile(onDisk, before);
+    test::WriteFile(onDisk, before);
     fs::remove(Settings());
     fs::create_symlink(onDisk, Settings());
     ASSERT_TRUE(disk.SetReadOnly(true));
@@ -135,12 +136,12 @@ TEST_F(Hardening, SaveIniFileOntoAReadOnlySettingsFileChangesNothingAndSaysSo) {
     ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_EQ(Boxes[1].Text, "Cannot write the settings file!");
     EXPECT_EQ(Boxes[1].Caption, caption);
-    EXPECT_EQ(GetFile(onDisk), before);
+    EXPECT_EQ(ReadFile(onDisk), before);
     EXPECT_EQ(EntriesIn(disk.Path()), 1u);
 }
 
 TEST_F(Hardening, OddFileNamesOpenAndSaveUnderTheirOwnNames) {
-    SharedTempDir dir;
+    TempDir dir;
     std::string deep;
     while (deep.size() < 1100)
         deep += std::string(200, 'd') + "/";
@@ -170,7 +171,7 @@ TEST_F(Hardening, OddFileNamesOpenAndSaveUnderTheirOwnNames) {
         Do(CM_FILESAVE);
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(child->State.Dirty, 0);
-        EXPECT_EQ(GetFile(path), ImageBytes(child->Record));
+        EXPECT_EQ(ReadFile(path), ImageBytes(child->Record));
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left behind";
         Do(CM_FILECLOSE);
@@ -178,7 +179,7 @@ TEST_F(Hardening, OddFileNamesOpenAndSaveUnderTheirOwnNames) {
 }
 
 TEST_F(Hardening, ALinkedDocumentKeepsItsLinkAndItsTargetIsReplaced) {
-    SharedTempDir dir;
+    TempDir dir;
     fs::create_directory(dir / "real");
     const fs::path target = dir / "real" / "house.PLT", link = dir / "house.PLT";
     DocumentState state;
@@ -190,12 +191,12 @@ TEST_F(Hardening, ALinkedDocumentKeepsItsLinkAndItsTargetIsReplaced) {
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "real/house.PLT");
-    EXPECT_EQ(GetFile(target), ImageBytes(child->Record));
+    EXPECT_EQ(ReadFile(target), ImageBytes(child->Record));
     EXPECT_EQ(EntriesIn(dir / "real"), 1u);
 }
 
 TEST_F(Hardening, WhatIsNoDocumentFileIsRefusedWithoutHanging) {
-    SharedTempDir dir;
+    TempDir dir;
     const fs::path fifo = dir / "pipe.PLT", loop = dir / "loop.PLT";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     fs::create_symlink("loop.PLT", loop);

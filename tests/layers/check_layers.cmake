@@ -10,7 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 # Folders and the folders each may include. Lower layers never reach up:
 # flyer < analysis < render, resources < dialogs < shell; sheet stands on
 # flyer alone, and cli and shell use it; cli uses render and below; setup
-# stands apart from the main program both ways.
+# uses the Qt-free flyer core and nothing above it, and nothing of the main
+# program uses setup.
 set(uses_flyer flyer)
 set(uses_analysis flyer analysis)
 set(uses_sheet flyer sheet)
@@ -19,7 +20,7 @@ set(uses_resources flyer analysis resources)
 set(uses_dialogs flyer analysis render resources dialogs)
 set(uses_shell flyer analysis render resources dialogs shell sheet)
 set(uses_cli flyer analysis render cli sheet)
-set(uses_setup setup)
+set(uses_setup flyer setup)
 set(layers flyer analysis render resources dialogs sheet shell cli setup)
 # The core builds without Qt or any other library: the C++ and C/POSIX
 # headers only, and the one library a core layer links (libcsv for sheet).

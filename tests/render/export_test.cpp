@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../hardening/fault_support.h"
+#include "support/faults.h"
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
 #include "flyer/ansi.h"
@@ -118,7 +118,7 @@ TEST_F(Export, FailedExportsSayso) {
 }
 
 TEST_F(Export, AFullDiskFailsTheExportAndKeepsTheOldFile) {
-    test::SharedTempDir mount;
+    test::TempDir mount;
     test::ScratchDisk disk(mount / "disk", 4 * 1024 * 1024);
     if (!disk.Available())
         GTEST_SKIP() << "no mount namespace here";
@@ -126,7 +126,7 @@ TEST_F(Export, AFullDiskFailsTheExportAndKeepsTheOldFile) {
     const QString pdf = dir + "/flyer.pdf", png = dir + "/flyer.png";
     ASSERT_TRUE(ExportPdf(pdf, Record, Owner));
     ASSERT_TRUE(ExportPng(png, 20, Record, Owner));
-    const std::string oldPdf = test::GetFile(pdf.toStdString()), oldPng = test::GetFile(png.toStdString());
+    const std::string oldPdf = test::ReadFile(pdf.toStdString()), oldPng = test::ReadFile(png.toStdString());
 
     disk.Fill();
     SetText(Record.Location, "A house that does not fit");
@@ -135,8 +135,8 @@ TEST_F(Export, AFullDiskFailsTheExportAndKeepsTheOldFile) {
     disk.Unfill();
     EXPECT_EQ(pdfResult.Errno, ENOSPC);
     EXPECT_EQ(pngResult.Errno, ENOSPC);
-    EXPECT_EQ(test::GetFile(pdf.toStdString()), oldPdf);
-    EXPECT_EQ(test::GetFile(png.toStdString()), oldPng);
+    EXPECT_EQ(test::ReadFile(pdf.toStdString()), oldPdf);
+    EXPECT_EQ(test::ReadFile(png.toStdString()), oldPng);
     EXPECT_EQ(test::EntriesIn(disk.Path()), 2u) << "a temporary was left behind";
 }
 

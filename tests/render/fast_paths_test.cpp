@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,54 +48,93 @@ protected:
     }
 };
 
-TEST_F(FastPaths, SplitPdfsAreWholeOnePageFilesWithThePixelsOfSingleExports) {
-    std::vector<FlyerRecord> flyers = Flyers();
-    std::vector<PageExport> pages;
-    for (std::size_t i = 0; i < flyers.size(); ++i) {
-        pages.push_back({Path(QStringLiteral("batch%1.pdf").arg(i)), PageFormat::Pdf, flyers[i]});
-        ASSERT_TRUE(ExportPdf(Path(QStringLiteral("alone%1.pdf").arg(i)), flyers[i], Owner));
+// How a batch is cut: the whole of it in one run, runs on several
+// workers, runs cut while the flyers are still coming, one flyer alone.
+struct Cut {
+    const char* Name;
+    std::size_t Flyers; // the three of Flyers() over and over
+    int Threads;
+    std::size_t ReadAhead;
+};
+const Cut Cuts[] = {
+    {"one run", 3, 1, DefaultReadAhead},
+    {"two runs on two workers", 9, 2, DefaultReadAhead}, // runs of 5 and 4
+    {"cut as they come", 9, 2, 2},                       // runs of 3
+    {"one flyer", 1, 1, DefaultReadAhead},
+};
+
+// Every font of a PDF is embedded, and each one once.
+void ExpectFontsEmbeddedOnce(const QString& pdf) {
+    QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(fonts.size(), 4);
+    QSet<QString> names;
+    for (const QString& line : fonts) {
+        QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 7) << line.toStdString();
+        EXPECT_EQ(cols[cols.size() - 5], "yes") << "not embedded: " << line.toStdString();
+        EXPECT_FALSE(names.contains(cols[0])) << "embedded twice: " << line.toStdString();
+        names.insert(cols[0]);
     }
-    // One thread: the three are drawn as one run of pages and split.
-    for (const WriteResult& result : ExportPages(pages, 100, Owner, 1))
-        ASSERT_TRUE(result) << result.Message();
+}
 
+TEST_F(FastPaths, SplitPdfsAreWholeOnePageFilesWithThePixelsOfSingleExports) {
+    const std::vector<FlyerRecord> flyers = Flyers();
+    for (std::size_t i = 0; i < flyers.size(); ++i)
+        ASSERT_TRUE(ExportPdf(Path(QStringLiteral("alone%1.pdf").arg(i)), flyers[i], Owner));
     const char* titles[] = {"12 Elm Street, Ourtown", "Caf\u00E9 Row \u2014 North", "9 Oak Avenue"};
-    for (std::size_t i = 0; i < flyers.size(); ++i) {
-        SCOPED_TRACE(i);
-        QString pdf = pages[i].Path;
-        QString info = RunTool("pdfinfo", {pdf});
-        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
-        EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(titles[i]) + "\n"))
-            << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Porchlit 3.10\\n"))) << info.toStdString();
+    for (const Cut& cut : Cuts) {
+        SCOPED_TRACE(cut.Name);
+        std::vector<PageExport> pages;
+        for (std::size_t i = 0; i < cut.Flyers; ++i)
+            pages.push_back({Path(QStringLiteral("batch%1.pdf").arg(i)), PageFormat::Pdf, flyers[i % 3]});
+        for (const WriteResult& result : ExportPages(pages, 100, Owner, cut.Threads, cut.ReadAhead))
+            ASSERT_TRUE(result) << result.Message();
 
-        QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
-        EXPECT_GE(fonts.size(), 4);
-        for (const QString& line : fonts) {
-            QStringList cols = line.split(' ', Qt::SkipEmptyParts);
-            ASSERT_GE(cols.size(), 7) << line.toStdString();
-            EXPECT_EQ(cols[cols.size() - 5], "yes") << "not embedded: " << line.toStdString();
+        for (std::size_t i = 0; i < cut.Flyers; ++i) {
+            SCOPED_TRACE(i);
+            QString pdf = pages[i].Path;
+            EXPECT_TRUE(RunTool("qpdf", {"--check", pdf}).contains("No syntax or stream encoding errors"));
+            QString info = RunTool("pdfinfo", {pdf});
+            EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+            EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
+            EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           ") + QString::fromUtf8(titles[i % 3]) + "\n"))
+                << info.toStdString();
+            EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Porchlit " PORCHLIT_VERSION "\\n"))) << info.toStdString();
+            ExpectFontsEmbeddedOnce(pdf);
+            QString text = RunTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+            EXPECT_TRUE(text.contains(QString::fromUtf8(titles[i % 3]))) << text.toStdString();
+            EXPECT_TRUE(text.contains("Comparative Financial Analysis")) << text.toStdString();
+
+            QImage split = PdfPage(pdf, 1);
+            ASSERT_FALSE(split.isNull());
+            EXPECT_EQ(split, PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i % 3)), 1));
         }
-        QString text = RunTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-        EXPECT_TRUE(text.contains(QString::fromUtf8(titles[i]))) << text.toStdString();
-        EXPECT_TRUE(text.contains("Comparative Financial Analysis")) << text.toStdString();
-
-        QImage split = PdfPage(pdf, 1), alone = PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i)), 1);
-        ASSERT_FALSE(split.isNull());
-        EXPECT_EQ(split, alone);
     }
 }
 
 TEST_F(FastPaths, CombinedPagesHaveThePixelsOfSingleExports) {
-    std::vector<FlyerRecord> flyers = Flyers();
-    ASSERT_TRUE(ExportCombinedPdf(Path("all.pdf"), flyers, Owner));
-    EXPECT_TRUE(RunTool("pdfinfo", {Path("all.pdf")}).contains(QRegularExpression("Pages:\\s+3\\n")));
+    const std::vector<FlyerRecord> flyers = Flyers();
+    std::vector<QImage> alone;
     for (std::size_t i = 0; i < flyers.size(); ++i) {
         ASSERT_TRUE(ExportPdf(Path(QStringLiteral("alone%1.pdf").arg(i)), flyers[i], Owner));
-        QImage page = PdfPage(Path("all.pdf"), int(i) + 1);
-        ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(page, PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i)), 1)) << i;
+        alone.push_back(PdfPage(Path(QStringLiteral("alone%1.pdf").arg(i)), 1));
+        ASSERT_FALSE(alone.back().isNull());
+    }
+    for (const Cut& cut : Cuts) {
+        SCOPED_TRACE(cut.Name);
+        std::vector<FlyerRecord> records;
+        for (std::size_t i = 0; i < cut.Flyers; ++i)
+            records.push_back(flyers[i % 3]);
+        QString all = Path(QStringLiteral("all-%1.pdf").arg(cut.Flyers * 10 + cut.ReadAhead));
+        ASSERT_TRUE(ExportCombinedPdf(all, records, Owner, cut.Threads, cut.ReadAhead));
+        EXPECT_TRUE(RunTool("qpdf", {"--check", all}).contains("No syntax or stream encoding errors"));
+        QString info = RunTool("pdfinfo", {all});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(cut.Flyers))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains("Title:           Porchlit flyers\n")) << info.toStdString();
+        ExpectFontsEmbeddedOnce(all);
+        for (std::size_t i = 0; i < cut.Flyers; ++i)
+            EXPECT_EQ(PdfPage(all, int(i) + 1), alone[i % 3]) << "page " << i + 1;
     }
 }
 

@@ -1,10 +1,12 @@
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "analysis/draw_flyer.h"
@@ -212,6 +214,28 @@ TEST(QtSurface, LinesAreOneDevicePixelAtAnyResolution) {
     }
 }
 
+TEST(QtSurface, OnADenseScreenALineIsOneLogicalPixel) {
+    // A widget's backing store at a scale factor: device pixels per pixel.
+    struct Case {
+        qreal Ratio;
+        int Rows; // device pixels across the line
+    };
+    for (const Case c : {Case{1, 1}, Case{1.5, 2}, Case{2, 2}, Case{3, 3}}) {
+        QImage image(600, 600, QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.Ratio);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QtSurface surface(&painter);
+            surface.Line({10, 50}, {150, 50});
+        }
+        const int x = static_cast<int>(100 * c.Ratio);
+        EXPECT_EQ(DarkPixels(image, QRect(x, static_cast<int>(40 * c.Ratio), 1, static_cast<int>(20 * c.Ratio))),
+                  c.Rows)
+            << c.Ratio;
+    }
+}
+
 TEST(QtSurface, AbsurdPointSizesDrawWithoutTrouble) {
     for (int size : {0, -1, -32768, 32767}) {
         FlyerRecord record = BuiltinDefaults();
@@ -222,6 +246,24 @@ TEST(QtSurface, AbsurdPointSizesDrawWithoutTrouble) {
         EXPECT_GT(sections[SlotTitle].Bottom, 2880) << size;
         QImage image = RenderImage(record, {"Pat", "Lender"}, 30);
         EXPECT_FALSE(image.isNull()) << size;
+    }
+}
+
+// Widths are kept for runs measured lately; a run asked for again after
+// thousands of others (a label on every flyer of a long batch) measures
+// what Qt measures, from whichever generation it is found in.
+TEST(QtSurface, AWidthIsTheSameFromAnyGenerationOfTheCache) {
+    FontRequest request;
+    request.FaceName = "Times New Roman";
+    request.Height = -260;
+    QtSurface surface(nullptr);
+    surface.SelectFont(request);
+    const int truth = static_cast<int>(std::lround(QFontMetricsF(PageFont(request)).horizontalAdvance("Sales Price:")));
+    EXPECT_EQ(surface.MeasureText("Sales Price:"), truth);
+    for (const int others : {1000, 1500, 5000}) {
+        for (int i = 0; i < others; ++i)
+            surface.MeasureText(std::to_string(i) + " Main Street");
+        EXPECT_EQ(surface.MeasureText("Sales Price:"), truth) << "after " << others << " other runs";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "resources/about_template.h"
 #include "resources/commands.h"
@@ -67,8 +68,64 @@ TEST(Images, GlyphsIconsAndLogoHaveTheirSizes) {
     EXPECT_TRUE(LoadBitmap(103).isNull()); // no button, no glyph
 }
 
+// Each picture is drawn again at twice its pixels, and what asks for it at a
+// device pixel ratio of 2 gets that drawing, painting at the 1x size.
+TEST(Images, EveryPictureHasItsTwiceAsDenseDrawing) {
+    struct Case {
+        int Id;
+        QSize Size; // at 1x
+        bool Icon;
+    };
+    std::vector<Case> cases;
+    for (int command : {101, 102, 104, 108, 120, 121, 122, 160, 161, 170})
+        cases.push_back({command, QSize(20, 20), false});
+    cases.push_back({LogoBitmapId, QSize(128, 96), false});
+    cases.push_back({FrameIconId, QSize(32, 32), true});
+    cases.push_back({DocumentIconId, QSize(32, 32), true});
+    for (const Case& c : cases) {
+        const QString path = c.Icon ? IconPath(c.Id) : BitmapPath(c.Id);
+        EXPECT_EQ(QImage(HighDensityPath(path)).size(), c.Size * 2) << c.Id;
+        if (c.Icon) {
+            const QIcon icon = LoadIcon(c.Id);
+            EXPECT_EQ(icon.pixmap(c.Size, 2.0).size(), c.Size * 2) << c.Id;
+            EXPECT_EQ(icon.pixmap(c.Size, 1.0).size(), c.Size) << c.Id;
+            continue;
+        }
+        const QImage dense = LoadBitmap(c.Id, 2);
+        EXPECT_EQ(dense.size(), c.Size * 2) << c.Id;
+        EXPECT_EQ(dense.deviceIndependentSize().toSize(), c.Size) << c.Id;
+        EXPECT_EQ(LoadBitmap(c.Id, 1).size(), c.Size) << c.Id;
+        if (c.Id != LogoBitmapId) {
+            const QIcon glyph = LoadGlyphIcon(c.Id);
+            EXPECT_EQ(glyph.pixmap(c.Size, 2.0).size(), c.Size * 2) << c.Id;
+            EXPECT_EQ(glyph.pixmap(c.Size, 2.0, QIcon::Disabled).size(), c.Size * 2) << c.Id;
+        }
+    }
+}
+
+TEST(Images, ADisabledGlyphIsTheSameShapeInLightGrey) {
+    for (int command : {101, 121, 170}) {
+        const QImage glyph = LoadBitmap(command).convertToFormat(QImage::Format_ARGB32);
+        const QImage off = DisabledGlyph(glyph);
+        ASSERT_EQ(off.size(), glyph.size());
+        int changed = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) {
+                const QRgb was = glyph.pixel(x, y), now = off.pixel(x, y);
+                EXPECT_EQ(qAlpha(now), qAlpha(was)) << command << " at " << x << "," << y;
+                if (qAlpha(was) == 0)
+                    continue;
+                // Grey, and no darker than mid grey: navy ink (gray 15) is 135.
+                EXPECT_TRUE(qRed(now) == qGreen(now) && qGreen(now) == qBlue(now)) << command;
+                EXPECT_GE(qRed(now), 128) << command;
+                changed += now != was;
+            }
+        EXPECT_GT(changed, 0) << command;
+    }
+}
+
 TEST(AboutTemplate, VersionLineAndLinePlaces) {
-    EXPECT_EQ(AboutLines[0], "Porchlit - Version 3.10");
+    EXPECT_EQ(AboutLines[0], "Porchlit - Version " PORCHLIT_VERSION);
     EXPECT_EQ(AboutDialogTemplate.Width, 208);
     EXPECT_EQ(AboutDialogTemplate.Height, 110);
     EXPECT_EQ(AboutLinePosition(0).X, 158);
@@ -88,21 +145,22 @@ protected:
     HelpFile Help;
 };
 
-TEST_F(HelpFileTest, ContentsHowToAndTheFourDialogContexts) {
+TEST_F(HelpFileTest, ContentsHowToAndTheDialogContexts) {
     ASSERT_NE(Help.Find(HelpContentsTopic), nullptr);
     ASSERT_NE(Help.Find(HelpOnHelpTopic), nullptr);
-    const char* titles[] = {"Property Information", "Loan Program Costs", "Special Ad", "Your Name and Company"};
-    for (unsigned long context = 1; context <= 4; ++context) {
+    const char* titles[] = {"Property Information", "Loan Program Costs", "Special Ad", "Your Name and Company",
+                            "Listing Sheet"};
+    for (unsigned long context = 1; context <= 5; ++context) {
         const HelpTopic* topic = Help.FindContext(context);
         ASSERT_NE(topic, nullptr) << context;
         EXPECT_EQ(topic->Title, titles[context - 1]);
     }
-    EXPECT_EQ(Help.FindContext(5), nullptr);
+    EXPECT_EQ(Help.FindContext(6), nullptr);
 }
 
 TEST_F(HelpFileTest, DialogTopicsDoNotSayAClickOnThePageOpensThem) {
     // A click on a section always opens the font chooser, never an editing dialog.
-    for (unsigned long context = 1; context <= 4; ++context) {
+    for (unsigned long context = 1; context <= 5; ++context) {
         const HelpTopic* topic = Help.FindContext(context);
         ASSERT_NE(topic, nullptr) << context;
         for (const QString& sentence : topic->Body.split(QLatin1Char('.')))

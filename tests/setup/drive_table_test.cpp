@@ -1,5 +1,6 @@
 #include "setup/drive_table.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(DriveTable, DosPathsMapToHostPathsFindingExistingNamesInAnyCase) {
     ASSERT_TRUE(drives.ChangeDirectory("C:\\"));
 
     const struct {
-        const char* Dos;
+        std::string Dos;
         std::optional<fs::path> Host;
     } cases[] = {
         {"c:\\porchlit\\porchlit.exe", home / "PorchLit/PORCHLIT.EXE"},
@@ -34,6 +35,9 @@ TEST(DriveTable, DosPathsMapToHostPathsFindingExistingNamesInAnyCase) {
         {"\\porchlit", home / "PorchLit"},
         {"d:\\porchlit", std::nullopt}, // no such drive
         {"1:\\x", std::nullopt},
+        // A host path: from the host's root, whatever the current drive.
+        {home.Path.string() + "/porchlit\\porchlit.exe", home / "PorchLit/PORCHLIT.EXE"},
+        {"/", fs::path("/")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Dos);
@@ -69,6 +73,15 @@ TEST(DriveTable, CurrentDirectoryAndOneLevelOfDirectoryCreation) {
     EXPECT_TRUE(drives.MakeDirectory("sub"));
     EXPECT_TRUE(fs::is_directory(home / "new/sub"));
     EXPECT_FALSE(drives.MakeDirectory("q:\\x"));
+
+    // A host folder as the current directory: relative names start there.
+    const std::string host = (home / "new/sub").string();
+    ASSERT_TRUE(drives.ChangeDirectory(host));
+    EXPECT_EQ(drives.CurrentDirectory(), host);
+    EXPECT_EQ(fs::current_path(), home / "new/sub");
+    EXPECT_EQ(drives.HostPath("x\\y"), home / "new/sub/x/y");
+    EXPECT_EQ(drives.HostPath("\\x"), fs::path("/x"));
+    EXPECT_EQ(drives.HostPath("c:\\x"), home / "x");
 }
 
 TEST(DriveTable, FreeSpaceIsSixtyFourBitAndUnqueryableDrivesGiveNothing) {

@@ -1,14 +1,23 @@
 // The Install command driven through the installer's seam: every question,
 // box, status line and DDE command in order, on a drive table of our own.
+#include "setup/install_record.h"
 #include "setup/installer.h"
+#include "setup/progman_service.h"
 #include "setup/registration.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "setup/uninstall.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <deque>
 #include <set>
+#include <sstream>
 
 namespace porchlit {
 namespace {
@@ -46,9 +55,10 @@ public:
     }
     // The destination is typed (or the prompt cancelled); the name and
     // company take the answers in order, OK on what is there when none is left.
-    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text,
-                  std::size_t maxLength) override {
-        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength));
+    bool InputBox(const std::string& caption, const std::string& prompt, std::string& text, std::size_t maxLength,
+                  PromptText kind) override {
+        Events.push_back("prompt " + caption + " | " + prompt + " | " + text + " | " + std::to_string(maxLength) +
+                         (kind == PromptText::CodePage ? " | Windows-1252 only" : ""));
         std::optional<std::string> answer = text;
         if (prompt == "Setup Porchlit in Directory:") {
             answer = Typed;
@@ -86,7 +96,9 @@ public:
 };
 
 enum class Dde { Recording, Refusing, NoService, Unavailable };
-enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature };
+// Packed: compressed whole. Nothing: a whole header that says 0 bytes.
+// Promises18MB: a header that says 18000000 (0x0112A880) bytes over a short body.
+enum class Content { Packed, Plain, Damaged, Empty, SixBytes, BadSignature, Nothing, Promises18MB };
 
 struct MediumFile {
     std::string Name;
@@ -109,7 +121,23 @@ struct FlowCase {
     std::string Account = "Pat Lender";                             // the account's full name
     std::vector<std::pair<std::string, std::string>> Existing = {}; // files there before, below the root
     std::string Ini = "[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"; // PORCHLIT.INI after a copy
+    std::vector<std::string> Gone = {};                             // files there before that the install clears
+    std::vector<std::pair<std::string, std::string>> Links = {};    // symbolic links there before, and their targets
+    std::size_t ProgramSize = 0; // the program padded to this many bytes; 0: as it is
 };
+
+// The number of a process that has ended.
+std::string DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
+
+std::string Program(std::size_t size) {
+    return size > ProgramData.size() ? ProgramData + std::string(size - ProgramData.size(), '#') : ProgramData;
+}
 
 class InstallFlow : public ::testing::Test {
 protected:
@@ -133,9 +161,9 @@ protected:
     }
     void TearDown() override { DdeUnregisterService("PROGMAN"); }
 
-    static void PutMedium(const fs::path& dir, const MediumFile& file) {
+    static void PutMedium(const fs::path& dir, const MediumFile& file, std::size_t programSize) {
         const bool program = file.Name.find(".EX") != std::string::npos || file.Name == "porchlit.exe";
-        const std::string& data = program ? ProgramData : HelpData;
+        const std::string data = program ? Program(programSize) : HelpData;
         auto packed = CompressSzdd(Bytes(data), program ? 'E' : 'P');
         if (file.Kind == Content::Plain)
             WriteFile(dir / file.Name, data);
@@ -147,6 +175,11 @@ protected:
             WriteFile(dir / file.Name, std::vector<std::uint8_t>(packed.begin(), packed.begin() + 6));
         else if (file.Kind == Content::BadSignature)
             WriteFile(dir / file.Name, (packed[3] = 'X', packed));
+        else if (file.Kind == Content::Nothing)
+            WriteFile(dir / file.Name, CompressSzdd({}, program ? 'E' : 'P'));
+        else if (file.Kind == Content::Promises18MB)
+            WriteFile(dir / file.Name,
+                      (packed[10] = 0x80, packed[11] = 0xA8, packed[12] = 0x12, packed[13] = 0x01, packed));
         else
             WriteFile(dir / file.Name, packed);
     }
@@ -166,9 +199,11 @@ protected:
 std::vector<FlowCase> Cases() {
     const std::string prompt = "prompt Porchlit Setup | Setup Porchlit in Directory: | c:\\porchlit | 79";
     // The banker's name and company, asked once the destination is checked.
-    auto name = [](const std::string& start) { return "prompt Porchlit Setup | Your name: | " + start + " | 63"; };
+    auto name = [](const std::string& start) {
+        return "prompt Porchlit Setup | Your name: | " + start + " | 63 | Windows-1252 only";
+    };
     auto company = [](const std::string& start) {
-        return "prompt Porchlit Setup | Your company: | " + start + " | 127";
+        return "prompt Porchlit Setup | Your company: | " + start + " | 127 | Windows-1252 only";
     };
     const std::string owner = name("Pat Lender"), noCompany = company("");
     const std::string question = Box("Question?", "Would you like Porchlit installed in the Windows Program Manager?",
@@ -194,6 +229,7 @@ std::vector<FlowCase> Cases() {
     const std::vector<std::string> copied = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP",
                                              "home/porchlit/PORCHLIT.INI"};
     const std::string registered = "c:\\porchlit\\porchlit.exe %1";
+    const std::string dead = DeadPid(); // the writer of a killed copy
     const std::vector<std::string> copying = {
         prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)};
     const std::vector<std::string> damaged = {
@@ -259,7 +295,9 @@ std::vector<FlowCase> Cases() {
          {prompt, create("c:\\new\\sub"), Box("c:\\new\\sub", "Trouble Creating Directory!", 0x30)},
          false},
         {"creation declined", both, cp, {prompt, create(cp)}, false, {}, "", {IDNO}},
-        {"only the program, free space equal to its 392000 bytes",
+        // Never less room than 434000 bytes, the program and help of old,
+        // whatever the medium's stand-ins expand to.
+        {"only the program, free space equal to 434000 bytes",
          {{"PORCHLIT.EX_"}},
          cp,
          {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp), question, dde(cp), success},
@@ -267,16 +305,46 @@ std::vector<FlowCase> Cases() {
          {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.INI"},
          registered,
          {},
-         392000},
-        {"only the program, one byte short",
+         434000},
+        {"only the program, one byte short of 434000",
          {{"PORCHLIT.EX_"}},
          cp,
-         {prompt, create(cp), "free C", noSpace("382 kilobytes needed, 382 kilobytes available on disk C.")},
+         // 434000 / 1024 = 423.8 and 433999 / 1024 = 423.8, rounded down
+         {prompt, create(cp), "free C", noSpace("423 kilobytes needed, 423 kilobytes available on disk C.")},
          false,
          {},
          "",
          {},
-         391999},
+         433999},
+        {.Name = "a program of 500000 bytes and the help: their sum, and equal is enough",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then(copying, {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Free = 500000 + HelpData.size(),
+         .ProgramSize = 500000},
+        {.Name = "a program of 500000 bytes and the help, one byte short of their sum",
+         .Medium = both,
+         .Typed = cp,
+         // (500000 + 40) / 1024 = 488.3 and 500039 / 1024 = 488.3
+         .Expected = {prompt, create(cp), "free C",
+                      noSpace("488 kilobytes needed, 488 kilobytes available on disk C.")},
+         .Installed = false,
+         .Free = 500000 + HelpData.size() - 1,
+         .ProgramSize = 500000},
+        // Told before the name and company are asked for.
+        {"a program of 18000000 bytes on a disk with 2000000 free",
+         {{"PORCHLIT.EX_", Content::Promises18MB}, {"PORCHLIT.HL_"}},
+         cp,
+         // (18000000 + 40) / 1024 = 17578.2 and 2000000 / 1024 = 1953.1
+         {prompt, create(cp), "free C", noSpace("17578 kilobytes needed, 1953 kilobytes available on disk C.")},
+         false,
+         {},
+         "",
+         {},
+         2000000},
         {"300000 bytes free",
          both,
          cp,
@@ -318,6 +386,19 @@ std::vector<FlowCase> Cases() {
         // never copied as it is.
         {"empty program file", {{"PORCHLIT.EX_", Content::Empty}, {"PORCHLIT.HL_"}}, cp, damaged, false},
         {"6-byte program file", {{"PORCHLIT.EX_", Content::SixBytes}, {"PORCHLIT.HL_"}}, cp, damaged, false},
+        {"program file whose header says 0 bytes",
+         {{"PORCHLIT.EX_", Content::Nothing}, {"PORCHLIT.HL_"}},
+         cp,
+         damaged,
+         false},
+        {.Name = "help file whose header says 0 bytes: the program stays, the help is refused",
+         .Medium = {{"PORCHLIT.EX_"}, {"PORCHLIT.HL_", Content::Nothing}},
+         .Typed = cp,
+         .Expected = {prompt, create(cp), "free C", owner, noCompany, creating("PORCHLIT.EXE", cp),
+                      creating("PORCHLIT.HLP", cp),
+                      error("Trouble copying PORCHLIT.HLP to c:\\porchlit!\nThe installation is not complete.")},
+         .Installed = false,
+         .Files = {"home/porchlit/PORCHLIT.EXE"}},
         {"program file with a damaged signature",
          {{"PORCHLIT.EX_", Content::BadSignature}, {"PORCHLIT.HL_"}},
          cp,
@@ -343,6 +424,44 @@ std::vector<FlowCase> Cases() {
          .Owner = {std::nullopt, "First Ourtown Mortgage"},
          .Account = std::string(70, 'n'),
          .Ini = "[Owner]\r\nName=\r\nCompany=First Ourtown Mortgage\r\n"},
+        {.Name = "what killed copies left beside the files is cleared: older .part ones and .tmp ones",
+         .Medium = both,
+         .Typed = "c:\\flyers",
+         .Expected = then({prompt, "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\flyers"),
+                           creating("PORCHLIT.HLP", "c:\\flyers")},
+                          {question, dde("c:\\flyers"), success}),
+         .Installed = true,
+         .Files = {"home/flyers/PORCHLIT.EXE", "home/flyers/PORCHLIT.HLP", "home/flyers/PORCHLIT.INI"},
+         .Registered = "c:\\flyers\\porchlit.exe %1",
+         .Existing = {{"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "half a program"},
+                      {"home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp", "half the help"},
+                      {"home/flyers/.PORCHLIT.INI.0123456789abcdef.part", "[Owner]"}},
+         .Gone = {"home/flyers/.PORCHLIT.EXE.k3j5h2g7f8d9s0a1.part", "home/flyers/.PORCHLIT.HLP." + dead + "-0-1.tmp",
+                  "home/flyers/.PORCHLIT.INI.0123456789abcdef.part"}},
+        {.Name = "PORCHLIT.INI a symbolic link: it stays, and its target takes the values",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then(
+             {prompt, "free C", name("Old"), noCompany, creating("PORCHLIT.EXE", cp), creating("PORCHLIT.HLP", cp)},
+             {question, dde(cp), success}),
+         .Installed = true,
+         .Files = {"home/porchlit/PORCHLIT.HLP"},
+         .Registered = registered,
+         .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
+                      {"home/shared/PORCHLIT.INI", "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\n"}},
+         .Ini = "[Loan]\r\nA=1\r\n[Owner]\r\nName=Old\r\nCompany=\r\n",
+         .Links = {{"home/porchlit/PORCHLIT.INI", "../shared/PORCHLIT.INI"}}},
+        {.Name = "an account name the code page cannot hold is not offered",
+         .Medium = both,
+         .Typed = cp,
+         .Expected = then({prompt, create(cp), "free C", name(""), noCompany, creating("PORCHLIT.EXE", cp),
+                           creating("PORCHLIT.HLP", cp)},
+                          {question, dde(cp), success}),
+         .Installed = true,
+         .Files = copied,
+         .Registered = registered,
+         .Account = "Zhang Wei \xE5\xBC\xA0\xE4\xBC\x9F",
+         .Ini = "[Owner]\r\nName=\r\nCompany=\r\n"},
         {.Name = "over an install: its values first, every other byte of its settings kept",
          .Medium = both,
          .Typed = cp,
@@ -368,19 +487,57 @@ std::vector<FlowCase> Cases() {
          .Registered = registered,
          .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData}, {"home/porchlit/PORCHLIT.INI", "[Loan]\r\nA=1"}},
          .Ini = "[Loan]\r\nA=1\r\n\r\n[Owner]\r\nName=Pat Lender\r\nCompany=\r\n"},
-        {.Name = "a quotation mark in the folder: no group, and the box says why",
+        // The path is quoted in the group command, its own quotation marks doubled.
+        {.Name = "a quotation mark in the folder",
          .Medium = both,
          .Typed = "c:\\say \"hi\"",
          .Expected = {prompt, create("c:\\say \"hi\""), "free C", owner, noCompany,
                       creating("PORCHLIT.EXE", "c:\\say \"hi\""), creating("PORCHLIT.HLP", "c:\\say \"hi\""), question,
-                      Box("PORCHLIT SETUP",
-                          "Problem setting up PROGMAN.EXE!\nA folder name with a quotation mark cannot be put into a "
-                          "program group.",
-                          MB_OK | MB_ICONEXCLAMATION),
-                      success},
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\say \"\"hi\"\"\\porchlit.exe\",Porchlit)]", success},
          .Installed = true,
          .Files = {"home/say \"hi\"/PORCHLIT.EXE", "home/say \"hi\"/PORCHLIT.HLP", "home/say \"hi\"/PORCHLIT.INI"},
          .Registered = "c:\\say \"hi\"\\porchlit.exe %1"},
+        {.Name = "a folder that would end the argument and the command",
+         .Medium = both,
+         .Typed = "c:\\x\")][",
+         .Expected = {prompt, create("c:\\x\")]["), "free C", owner, noCompany, creating("PORCHLIT.EXE", "c:\\x\")]["),
+                      creating("PORCHLIT.HLP", "c:\\x\")]["), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(\"c:\\x\"\")][\\porchlit.exe\",Porchlit)]", success},
+         .Installed = true,
+         .Files = {"home/x\")][/PORCHLIT.EXE", "home/x\")][/PORCHLIT.HLP", "home/x\")][/PORCHLIT.INI"},
+         .Registered = "c:\\x\")][\\porchlit.exe %1"},
+        // A destination that starts with '/' is a host folder wherever the
+        // installer runs (here from A:); <root> is the test's own folder.
+        {.Name = "a host folder, used and shown as typed",
+         .Medium = both,
+         .Typed = "<root>/host/opt-porchlit",
+         .Expected = {prompt, create("<root>/host/opt-porchlit"), "free <root>/host/opt-porchlit", owner, noCompany,
+                      creating("PORCHLIT.EXE", "<root>/host/opt-porchlit"),
+                      creating("PORCHLIT.HLP", "<root>/host/opt-porchlit"), question,
+                      "dde [CreateGroup(Vorlane)][AddItem(<root>/host/opt-porchlit/porchlit.exe,Porchlit)]", success},
+         .Installed = true,
+         .Files = {"host/opt-porchlit/PORCHLIT.EXE", "host/opt-porchlit/PORCHLIT.HLP",
+                   "host/opt-porchlit/PORCHLIT.INI"},
+         .Registered = "<root>/host/opt-porchlit/porchlit.exe %1",
+         .Existing = {{"host/README", "the folder is there"}}},
+        {"a host folder with a trailing slash, its parent missing",
+         both,
+         "<root>/nowhere/opt/",
+         {prompt, create("<root>/nowhere/opt"), Box("<root>/nowhere/opt", "Trouble Creating Directory!", 0x30)},
+         false},
+        {"the installer's own folder typed as a host folder",
+         both,
+         "<root>/medium",
+         {prompt, error("Source and Destination are identical!")},
+         false},
+        {.Name = "a host folder with too little room",
+         .Medium = both,
+         .Typed = "<root>/host/full",
+         .Expected = {prompt, create("<root>/host/full"), "free <root>/host/full",
+                      noSpace("423 kilobytes needed, 292 kilobytes available in <root>/host/full.")},
+         .Installed = false,
+         .Free = 300000,
+         .Existing = {{"host/README", "the folder is there"}}},
         {"No to the program group sends nothing",
          both,
          cp,
@@ -437,9 +594,11 @@ TEST_F(InstallFlow, EveryCase) {
         ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
         const fs::path mediumDir = c.InHome ? Root / "home/porchlit" : Root / "medium";
         for (const auto& file : c.Medium)
-            PutMedium(mediumDir, file);
+            PutMedium(mediumDir, file, c.ProgramSize);
         for (const auto& [file, content] : c.Existing)
             WriteFile(Root / file, content);
+        for (const auto& [link, target] : c.Links)
+            fs::create_symlink(target, Root / link);
         std::set<fs::path> before;
         for (auto& entry : fs::recursive_directory_iterator(Root.Path))
             before.insert(entry.path());
@@ -451,8 +610,13 @@ TEST_F(InstallFlow, EveryCase) {
             DdeRegisterService("PROGMAN", Progman);
         Progman->Accepts = c.Service != Dde::Refusing;
 
+        const auto rooted = [&](std::string text) {
+            for (std::size_t at; (at = text.find("<root>")) != std::string::npos;)
+                text.replace(at, 6, Root.Path.string());
+            return text;
+        };
         ScriptedUi ui(Events);
-        ui.Typed = c.Typed;
+        ui.Typed = c.Typed ? std::optional<std::string>(rooted(*c.Typed)) : std::nullopt;
         ui.Answers = c.Answers;
         ui.Owner = c.Owner;
         bool installed = false;
@@ -465,24 +629,37 @@ TEST_F(InstallFlow, EveryCase) {
                 Events.push_back(std::string("free ") + static_cast<char>('A' + drive - 1));
                 return c.Free;
             };
+            installer.FreeHostSpace = [&](const std::string& folder) -> std::optional<std::uint64_t> {
+                Events.push_back("free " + folder);
+                return c.Free;
+            };
             installed = installer.CmInstall();
         }
 
-        EXPECT_EQ(Events, c.Expected);
+        std::vector<std::string> expected;
+        for (const auto& e : c.Expected)
+            expected.push_back(rooted(e));
+        EXPECT_EQ(Events, expected);
         EXPECT_EQ(installed, c.Installed);
         EXPECT_EQ(MadeFiles(before), std::set<std::string>(c.Files.begin(), c.Files.end()));
         for (const auto& file : c.Files) {
             const bool program = file.find(".EXE") != std::string::npos;
             const bool settings = file.find(".INI") != std::string::npos;
-            EXPECT_EQ(ReadFile(Root / file), program ? ProgramData : settings ? c.Ini : HelpData) << file;
+            EXPECT_EQ(ReadFile(Root / file), program ? Program(c.ProgramSize) : settings ? c.Ini : HelpData) << file;
         }
         for (const auto& [file, content] : c.Existing) {
-            if (file.find(".INI") != std::string::npos) {
+            if (file.ends_with("PORCHLIT.INI")) {
                 EXPECT_EQ(ReadFile(Root / file), c.Installed ? c.Ini : content) << file;
             }
         }
+        for (const auto& file : c.Gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Root / file))) << file << " is still there";
+        for (const auto& [link, target] : c.Links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Root / link))) << link << " is no longer a link";
+            EXPECT_EQ(fs::read_symlink(Root / link), target);
+        }
         const auto command = RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command");
-        EXPECT_EQ(command.value_or(""), c.Registered);
+        EXPECT_EQ(command.value_or(""), rooted(c.Registered));
         EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT").value_or(""), c.Registered.empty() ? "" : "Porchlit");
     }
 }
@@ -490,7 +667,7 @@ TEST_F(InstallFlow, EveryCase) {
 // Program Manager ends the conversation later: the installer is told and
 // forgets it. A failing service is a critical DDE error.
 TEST_F(InstallFlow, DdeCallbackMessages) {
-    PutMedium(Root / "medium", {"PORCHLIT.EX_"});
+    PutMedium(Root / "medium", {"PORCHLIT.EX_"}, 0);
     ScriptedUi ui(Events);
     ui.Typed = "c:\\porchlit";
     Installer installer(Drives, ui, "A:\\SETUP");
@@ -510,7 +687,8 @@ TEST_F(InstallFlow, DdeCallbackMessages) {
                                         Box("", "A critical DDE error has occured.", MB_OK | MB_ICONASTERISK)}));
 }
 
-// A directory name cannot close the group command and start another.
+// A directory name cannot close the group command and start another: the
+// real service makes the one item, for the program in that directory.
 TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     ScriptedUi ui(Events);
     Installer installer(Drives, ui, "A:\\SETUP");
@@ -519,9 +697,187 @@ TEST_F(InstallFlow, GroupCommandKeepsADirectoryNameWhole) {
     EXPECT_EQ(Events, std::vector<std::string>{
                           "dde [CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][AddItem(c:\\evil.exe,Evil\\porchlit.exe\","
                           "Porchlit)]"});
-    Events.clear();
-    EXPECT_FALSE(installer.CreateProgramGroup("c:\\say \"hi\""));
-    EXPECT_TRUE(Events.empty());
+
+    DdeRegisterService("PROGMAN", std::make_shared<ProgmanService>(Drives));
+    const fs::path link = Root / "home/.local/share/porchlit/bin/porchlit";
+    const fs::path applications = Root / "home/.local/share/applications";
+    for (const std::string name : {"say \"hi\"", "x\")][", "a,b)][AddItem(evil,Evil", "\"", "\"\"", "(\",\")"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Root / "home/.local");
+        EXPECT_TRUE(installer.CreateProgramGroup("c:\\" + name));
+        EXPECT_EQ(fs::read_symlink(link), Root / "home" / name / "porchlit.exe");
+        std::vector<std::string> items;
+        for (const auto& entry : fs::directory_iterator(applications))
+            items.push_back(entry.path().filename().string());
+        EXPECT_EQ(items, std::vector<std::string>{"vorlane-porchlit.desktop"});
+    }
+}
+
+// setup --uninstall after real installs (the real group service too):
+// what went, what stayed, what was said, and a second run.
+enum class Before { Nothing, NoList, NoListForeignFiles, IconMadeAFolder, OthersRegistered };
+
+struct UninstallCase {
+    std::string Name;
+    std::vector<std::string> Folders; // one install into each, after c:\ (DOS form)
+    Before Tweak;
+    std::vector<std::string> Removed; // below the root; keys as "key NAME"
+    std::vector<std::string> Kept;
+    std::vector<std::string> Left; // every file and link under home afterwards
+    std::string Problems = {};
+    int Exit = 0;
+};
+
+TEST_F(InstallFlow, UninstallRemovesWhatInstallsWrote) {
+    ScopedEnv prefix("XDG_MENU_PREFIX", "lxde-");
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", (Root / "etc").c_str()); // no desktop's own menus
+    const std::string data = "home/.local/share/", config = "home/.config/";
+    const std::string icon = data + "icons/hicolor/128x128/apps/porchlit.png";
+    // Everything one install writes besides the program, its help and its settings.
+    const std::vector<std::string> desktop = {data + "porchlit/bin/porchlit",
+                                              data + "applications/porchlit.desktop",
+                                              data + "applications/vorlane-porchlit.desktop",
+                                              data + "desktop-directories/vorlane.directory",
+                                              config + "menus/applications-merged/vorlane.menu",
+                                              config + "menus/lxde-applications-merged/vorlane.menu",
+                                              icon,
+                                              data + "mime/packages/porchlit.xml",
+                                              "key .PLT",
+                                              "key Porchlit",
+                                              data + "porchlit/bin", // the link's folders, once empty
+                                              data + "porchlit",
+                                              config + "porchlit/classes.reg"}; // no entry left in it
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> program = {"home/porchlit/PORCHLIT.EXE", "home/porchlit/PORCHLIT.HLP"};
+    const std::vector<std::string> kept = {"home/porchlit/HOUSE.PLT", "home/porchlit/PORCHLIT.INI"};
+    const std::vector<UninstallCase> cases = {
+        {"one install", {"porchlit"}, Before::Nothing, with(program, desktop), kept, kept},
+        // The link leads to the second: the first is found through the list alone.
+        {"two installs, the first into a folder with a line break",
+         {"two\nlines", "porchlit"},
+         Before::Nothing,
+         with(with(program, {"home/two\nlines/PORCHLIT.EXE", "home/two\nlines/PORCHLIT.HLP"}), desktop),
+         with(kept, {"home/two\nlines/HOUSE.PLT", "home/two\nlines/PORCHLIT.INI"}),
+         with(kept, {"home/two\nlines/HOUSE.PLT", "home/two\nlines/PORCHLIT.INI"})},
+        {"an install from before the list", {"porchlit"}, Before::NoList, with(program, desktop), kept, kept},
+        // The link now leads elsewhere; three files at our names are someone else's.
+        {"before the list, with other files at Porchlit's names",
+         {"porchlit"},
+         Before::NoListForeignFiles,
+         {data + "porchlit/bin/porchlit", data + "applications/vorlane-porchlit.desktop",
+          data + "desktop-directories/vorlane.directory", config + "menus/lxde-applications-merged/vorlane.menu",
+          data + "mime/packages/porchlit.xml", "key .PLT", "key Porchlit", data + "porchlit/bin", data + "porchlit",
+          config + "porchlit/classes.reg"},
+         {},
+         with(with(program, kept),
+              {data + "applications/porchlit.desktop", config + "menus/applications-merged/vorlane.menu", icon})},
+        {"a listed file that became a folder",
+         {"porchlit"},
+         Before::IconMadeAFolder,
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[7], desktop[8],
+                        desktop[9], desktop[10], desktop[11], desktop[12]}),
+         kept,
+         kept,
+         "setup: " + (Root / icon).string() + ": not a regular file, left as it is\n",
+         1},
+        // Another program registered a type, and took .PLT over since.
+        {"other entries in the registration file",
+         {"porchlit"},
+         Before::OthersRegistered,
+         with(program, {desktop[0], desktop[1], desktop[2], desktop[3], desktop[4], desktop[5], desktop[6], desktop[7],
+                        desktop[9], desktop[10], desktop[11]}),
+         with(kept, {"key .PLT (it names OtherApp now)"}),
+         with(kept, {config + "porchlit/classes.reg"})},
+    };
+
+    const auto progman = std::make_shared<ProgmanService>(Drives);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Root / "home");
+        fs::remove_all(Root / "medium");
+        fs::create_directories(Root / "home");
+        PutMedium(Root / "medium", {"PORCHLIT.EX_"}, 0);
+        PutMedium(Root / "medium", {"PORCHLIT.HL_"}, 0);
+        DdeRegisterService("PROGMAN", progman);
+        for (const auto& folder : c.Folders) {
+            ASSERT_TRUE(Drives.ChangeDirectory("A:\\"));
+            ScriptedUi ui(Events);
+            ui.Typed = "c:\\" + folder;
+            Installer installer(Drives, ui, "A:\\SETUP");
+            installer.SetupWindow();
+            ASSERT_TRUE(installer.CmInstall());
+            WriteFile(Root / "home" / folder / "HOUSE.PLT", std::string(1424, '\0'));
+        }
+        if (c.Tweak == Before::NoList || c.Tweak == Before::NoListForeignFiles)
+            fs::remove(InstallRecordPath());
+        if (c.Tweak == Before::NoListForeignFiles) {
+            fs::remove(Root / data / "porchlit/bin/porchlit");
+            fs::create_symlink("/usr/bin/true", Root / data / "porchlit/bin/porchlit");
+            WriteFile(Root / data / "applications/porchlit.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other %f\n");
+            WriteFile(Root / config / "menus/applications-merged/vorlane.menu", "<Menu><Name>Mine</Name></Menu>\n");
+            WriteFile(Root / icon, "not our icon");
+        }
+        if (c.Tweak == Before::IconMadeAFolder) {
+            fs::remove(Root / icon);
+            fs::create_directories(Root / icon);
+        }
+        if (c.Tweak == Before::OthersRegistered) {
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".PLT", REG_SZ, "OtherApp", 8), ERROR_SUCCESS);
+        }
+
+        std::ostringstream out, err;
+        EXPECT_EQ(Uninstall(out, err), c.Exit);
+        std::vector<std::string> expected;
+        for (const auto& r : c.Removed)
+            expected.push_back(r.rfind("key ", 0) == 0 ? "removed HKEY_CLASSES_ROOT\\" + r.substr(4) + " in " +
+                                                             RegistrationStorePath().string()
+                                                       : "removed " + (Root / r).string());
+        for (const auto& k : c.Kept) {
+            const auto name = k.find(' ', 4);
+            expected.push_back(k.rfind("key ", 0) == 0 ? "kept HKEY_CLASSES_ROOT\\" + k.substr(4, name - 4) + " in " +
+                                                             RegistrationStorePath().string() + k.substr(name)
+                                                       : "kept " + (Root / k).string());
+        }
+        std::vector<std::string> said;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            said.push_back(line);
+        // A line break in a folder's name makes two lines of one.
+        std::vector<std::string> expectedLines;
+        for (const auto& e : expected) {
+            std::istringstream split(e);
+            for (std::string line; std::getline(split, line);)
+                expectedLines.push_back(line);
+        }
+        std::sort(said.begin(), said.end());
+        std::sort(expectedLines.begin(), expectedLines.end());
+        EXPECT_EQ(said, expectedLines);
+        EXPECT_EQ(err.str(), c.Problems);
+
+        std::set<std::string> left;
+        for (auto it = fs::recursive_directory_iterator(Root / "home"); it != fs::recursive_directory_iterator(); ++it)
+            if (!it->is_directory() || it->is_symlink())
+                left.insert(it->path().lexically_relative(Root.Path).string());
+        if (c.Exit != 0)
+            left.erase(config + "porchlit/installed.list"); // it keeps what is left to do
+        EXPECT_EQ(left, std::set<std::string>(c.Left.begin(), c.Left.end()));
+
+        if (c.Tweak == Before::OthersRegistered) {
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".txt"), "txtfile");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".PLT"), "OtherApp");
+            EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "Porchlit\\shell\\open\\command"), std::nullopt);
+        }
+
+        std::ostringstream again, againErr;
+        EXPECT_EQ(Uninstall(again, againErr), c.Exit);
+        EXPECT_EQ(again.str(), c.Exit == 0 ? "Nothing to remove.\n" : "");
+        EXPECT_EQ(againErr.str(), c.Problems);
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // SZDD: our compressor, the expansion copy the installer uses, the tool,
 // and the other programs that read and write the format.
+#include "support/faults.h"
 #include "setup/lz_expand.h"
 #include "setup/szdd_compress.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include <unistd.h>
@@ -273,34 +276,86 @@ TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {
     EXPECT_EQ(Shell(tool + " unpack a b 2>/dev/null"), 1);
 }
 
-// Inputs that are no readable file give exit 1 and a message naming them,
-// and no output at all, from either command.
-TEST(PorchlitLz, InputsThatCannotBeReadAreToldAndWriteNothing) {
+// What porchlit-lz cannot do is told in full on stderr with exit 1, and
+// nothing is written: an input it cannot read is "cannot read", with the
+// system's reason, never "damaged"; an output that is no regular file (also
+// at the end of a link) is left as it is and never opened.
+TEST(PorchlitLz, EveryFailureIsToldInFullAndWritesNothing) {
     const std::string tool = std::string(PORCHLIT_BIN_DIR) + "/porchlit-lz";
     TempDir dir;
     fs::permissions(dir.Path, fs::perms::all); // for the unprivileged run below
     fs::create_directory(dir / "folder");
     WriteFile(dir / "locked", "secret");
     fs::permissions(dir / "locked", fs::perms::none);
+    // Larger than the limit below either way: noise compresses to no less.
+    WriteFile(dir / "PORCHLIT.HLP", Noise(100000, 7));
+    WriteFile(dir / "PORCHLIT.HL_", CompressSzdd(Bytes(Noise(100000, 7)), 'P'));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "outdir");
+    fs::create_symlink("/dev/null", dir / "device");
     // Root reads anything: the unreadable case runs as nobody where it can.
-    std::string asUser;
-    if (::geteuid() == 0) {
-        if (Shell("command -v setpriv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "setpriv is not there to drop root";
-        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const bool root = ::geteuid() == 0;
+    const bool canDrop = !root || Have("setpriv");
+    const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string in = (dir / "").string();
+    const std::string notRegular = ": not a regular file";
+    const struct {
+        const char* Command;
+        const char* Input;
+        const char* Output;
+        bool Unprivileged;
+        std::string Message;
+        bool Limited = false; // under `ulimit -f 1`, the signal at its default
+    } cases[] = {
+        {"compress", "folder", "out", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"compress", "missing", "out", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"compress", "locked", "out", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"expand", "folder", "out", false, "cannot read " + in + "folder: " + std::strerror(EISDIR)},
+        {"expand", "missing", "out", false, "cannot read " + in + "missing: " + std::strerror(ENOENT)},
+        {"expand", "locked", "out", true, "cannot read " + in + "locked: " + std::strerror(EACCES)},
+        {"compress", "PORCHLIT.HLP", "fifo", false, in + "fifo" + notRegular},
+        {"compress", "PORCHLIT.HLP", "outdir", false, in + "outdir" + notRegular},
+        {"compress", "PORCHLIT.HLP", "device", false, in + "device" + notRegular},
+        {"expand", "PORCHLIT.HL_", "fifo", false, in + "fifo" + notRegular},
+        {"expand", "PORCHLIT.HL_", "outdir", false, in + "outdir" + notRegular},
+        {"expand", "PORCHLIT.HL_", "device", false, in + "device" + notRegular},
+        {"compress", "PORCHLIT.HLP", "out", false, in + "out: " + std::strerror(EFBIG), true},
+        {"expand", "PORCHLIT.HL_", "out", false, in + "out: " + std::strerror(EFBIG), true},
+    };
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path))
+            names.insert(entry.path().filename().string() + " " +
+                         std::to_string(static_cast<int>(fs::symlink_status(entry.path()).type())));
+        return names;
+    };
+    const std::set<std::string> before = entries();
+    const auto handler = std::signal(SIGXFSZ, SIG_DFL); // as a shell starts it
+    const std::string d = "'" + in;
+    TempDir errors; // outside the folder that is watched
+    const fs::path err = errors / "err";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Input + " " + c.Output);
+        if (c.Unprivileged && !canDrop)
+            continue; // setpriv is not there to drop root
+        const std::string run = std::string(c.Limited ? "ulimit -f 1; " : "") + (c.Unprivileged ? asUser : "") + tool +
+                                " " + c.Command + " " + d + c.Input + "' " + d + c.Output + "' 2>'" + err.string() +
+                                "'";
+        EXPECT_EQ(Shell(run), 1);
+        EXPECT_EQ(ReadFile(err), "porchlit-lz: " + c.Message + "\n");
+        EXPECT_EQ(entries(), before) << "something was written";
+        EXPECT_TRUE(fs::is_empty(dir / "outdir"));
+        fs::remove(err);
     }
-    const std::string d = "'" + dir.Path.string() + "/";
-    for (const char* command : {"compress", "expand"}) {
-        for (const char* input : {"folder", "missing", "locked"}) {
-            SCOPED_TRACE(std::string(command) + " " + input);
-            const std::string run = (std::string(input) == "locked" ? asUser : "") + tool + " " + command + " " + d +
-                                    input + "' " + d + "out' 2>" + d + "err'";
-            EXPECT_EQ(Shell(run), 1);
-            EXPECT_NE(ReadFile(dir / "err").find(input), std::string::npos) << ReadFile(dir / "err");
-            EXPECT_FALSE(fs::exists(dir / "out"));
-            fs::remove(dir / "err");
-        }
-    }
+    std::signal(SIGXFSZ, handler);
+}
+
+// The installer window under a file-size limit, the signal at its default:
+// it ignores the signal, so a copy past the limit is a failed copy, told in
+// its box (the install flow's own test), and not the end of the program.
+TEST(Setup, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+    TempDir home;
+    EXPECT_TRUE(test::IgnoresTheFileSizeSignal(std::string(PORCHLIT_BIN_DIR) + "/setup", home.Path));
 }
 
 // A link planted where a predictable temporary would be is never written

@@ -1,13 +1,12 @@
 // [Owner] in the installed settings file: what the program will read back,
 // in its code page, with every other byte kept.
 #include "setup/owner_ini.h"
-#include "setup_test_support.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <cstdio>
+#include <string_view>
 
 namespace porchlit {
 namespace {
@@ -18,59 +17,76 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// Typed text (UTF-8) against the Windows-1252 bytes the file must hold.
+// Typed text (UTF-8) against the Windows-1252 bytes the file must hold. A
+// character the code page lacks is refused, never changed: nothing is stored.
 TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     const struct {
         const char* Typed;
-        const char* Stored;
+        const char* Stored; // null: refused
     } cases[] = {
         {"Jos\xC3\xA9 M\xC3\xBCller", "Jos\xE9 M\xFCller"},                         // Latin-1 letters keep their byte
         {"\xE2\x82\xAC 5 \xE2\x80\x94 O\xE2\x80\x99Neil", "\x80 5 \x97 O\x92Neil"}, // euro, dash, quote
-        {"\xE4\xB8\xAD \xF0\x9F\x8F\xA0", "? ?"},                                   // not in the code page
-        {"caf\xE9", "caf\xE9"}, // a byte that is no UTF-8 stays as it was
+        {"Lee \xE4\xB8\xAD", nullptr},                                              // not in the code page
+        {"Lee \xF0\x9F\x8F\xA0", nullptr},
+        {"caf\xE9", nullptr}, // a byte that is no UTF-8
     };
     TempDir dir;
+    const fs::path ini = dir / "PORCHLIT.INI";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
-        ASSERT_TRUE(WriteOwnerValues(dir / "PORCHLIT.INI", c.Typed, ""));
-        EXPECT_EQ(ReadFile(dir / "PORCHLIT.INI"), std::string("[Owner]\r\nName=") + c.Stored + "\r\nCompany=\r\n");
-        EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(c.Stored)), c.Stored);
-        fs::remove(dir / "PORCHLIT.INI");
+        WriteFile(ini, "[Owner]\r\nName=Old\r\n");
+        EXPECT_EQ(WriteOwnerValues(ini, c.Typed, ""), c.Stored != nullptr);
+        EXPECT_EQ(ReadFile(ini), c.Stored ? std::string("[Owner]\r\nName=") + c.Stored + "\r\nCompany=\r\n"
+                                          : "[Owner]\r\nName=Old\r\n");
+        EXPECT_EQ(FitsCodePage(c.Typed), c.Stored != nullptr);
     }
+    // A byte the code page leaves undefined reads back as its C1 control
+    // and is stored again as the same byte.
+    WriteFile(ini, "[Owner]\r\nName=A\x81\r\nCompany=\r\n");
+    const std::optional<std::string> odd = ReadOwnerValues(ini).Name;
+    ASSERT_TRUE(odd);
+    ASSERT_TRUE(WriteOwnerValues(ini, *odd, ""));
+    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nName=A\x81\r\nCompany=\r\n");
+
     // The limits count characters, not bytes.
+    fs::remove(ini);
     std::string name;
     for (int i = 0; i < 70; ++i)
         name += "\xC3\xA9";
-    ASSERT_TRUE(WriteOwnerValues(dir / "PORCHLIT.INI", name, std::string(130, 'c')));
-    EXPECT_EQ(ReadFile(dir / "PORCHLIT.INI"),
+    ASSERT_TRUE(WriteOwnerValues(ini, name, std::string(130, 'c')));
+    EXPECT_EQ(ReadFile(ini),
               "[Owner]\r\nName=" + std::string(63, '\xE9') + "\r\nCompany=" + std::string(127, 'c') + "\r\n");
-    const OwnerValues back = ReadOwnerValues(dir / "PORCHLIT.INI");
+    const OwnerValues back = ReadOwnerValues(ini);
     EXPECT_EQ(back.Name, FirstCharacters(name, 63));
+    EXPECT_EQ(back.Name->size(), 2u * 63);
     EXPECT_EQ(back.Company, std::string(127, 'c'));
 }
 
-// The C library's table of the code page, an independent source: each byte
-// it defines is what the installer stores for that character, and reads back.
-TEST(OwnerIni, EveryCharacterOfTheCodePageIsItsByte) {
-    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    int defined = 0;
-    for (int b = 0x20; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        char out[8] = {};
-        char* from = &in;
-        char* to = out;
-        std::size_t inLeft = 1, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
-            continue; // one of the five bytes the code page leaves undefined
-        ++defined;
-        const std::string utf8(out, to);
-        EXPECT_EQ(Utf8ToAnsi(utf8), std::string(1, in)) << b;
-        EXPECT_EQ(AnsiToUtf8(std::string(1, in)), utf8) << b;
+// Both keys are rewritten in place, in either order in the file, by a name
+// shorter or longer than the old one: every other line stays as it was.
+TEST(OwnerIni, RewritingBothKeysKeepsEveryOtherLine) {
+    const struct {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {"; top\r\n[Owner]\r\nName=Pat\r\nCompany=Old Co\r\n; after\r\n[Loan]\r\nA=1\r\n",
+         "; top\r\n[Owner]\r\nName=Alexandra Lender\r\nCompany=New\r\n; after\r\n[Loan]\r\nA=1\r\n"},
+        {"; top\r\n[Owner]\r\nCompany=Old Co\r\nName=Pat\r\n; after\r\n[Loan]\r\nA=1\r\n",
+         "; top\r\n[Owner]\r\nCompany=New\r\nName=Alexandra Lender\r\n; after\r\n[Loan]\r\nA=1\r\n"},
+        {"[Owner]\nName = Alexandra Lender\nCompany= Old Co\n[Loan]\nA=1",
+         "[Owner]\nName = Pat\nCompany= New\n[Loan]\nA=1"},
+        {"[Owner]\nCompany =Old Co\nName=Alexandra Lender\n[Loan]\nA=1",
+         "[Owner]\nCompany =New\nName=Pat\n[Loan]\nA=1"},
+    };
+    TempDir dir;
+    const fs::path ini = dir / "PORCHLIT.INI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Before);
+        WriteFile(ini, c.Before);
+        const bool longer = std::string_view(c.After).find("Alexandra") != std::string_view::npos;
+        ASSERT_TRUE(WriteOwnerValues(ini, longer ? "Alexandra Lender" : "Pat", "New"));
+        EXPECT_EQ(ReadFile(ini), c.After);
     }
-    iconv_close(cd);
-    EXPECT_EQ(defined, 256 - 0x20 - 5) << "the C library's table is not the one expected";
 }
 
 // Only the first [Owner] counts, as the program reads it; a key missing from

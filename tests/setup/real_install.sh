@@ -66,17 +66,11 @@ done
 # A stand-in is a script; anything else is the real program.
 [ "$(head -c 2 "$work/expected.exe")" = '#!' ] && real= || real=yes
 
-export HOME=$work/home
-mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CONFIG_DIRS PORCHLIT_DRIVES
 # A desktop that reads its own merged menus, as LXDE does.
 export XDG_MENU_PREFIX=lxde-
 export PORCHLIT_STANDIN_LOG=$work/started
 cd "$work"
-
-# SETUP, as from a floppy: its directory is drive A:.
-"$medium/SETUP" >"$work/setup.log" 2>&1 &
-setup_pid=$!
 
 window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 answer() { # window-title-pattern keys...
@@ -89,126 +83,184 @@ answer() { # window-title-pattern keys...
   [ $# -gt 0 ] && xdotool key --delay 50 "$@"
   return 0
 }
+ended() { # pid what
+  for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$1" 2>/dev/null && fail "SETUP did not end $2"
+  wait "$1" || fail "SETUP ended with $? $2"
+}
 
+# Enter is Cancel's, also with the focus left on Install by an install
+# that stopped (here: No to creating the destination).
+export HOME=$work/enter
+mkdir -p "$HOME"
+"$medium/SETUP" >"$work/setup.log" 2>&1 &
+setup_pid=$!
 frame=$(window '^Install Porchlit$') || fail "the installer window did not appear"
 sleep 0.5
-shot 1-installer
 xdotool mousemove --window "$frame" 296 148 click 1 # Install
-
-dest='my porch $lit 50%off'
-answer '^Porchlit Setup$'
-shot 2-destination
-xdotool key ctrl+a BackSpace
-xdotool type --delay 20 "c:\\$dest"
-xdotool key Return
-answer 'my porch' Return # Destination does not exist. Create it? -- Yes
-# The banker's name and company, for the flyers' banker line.
+answer '^Porchlit Setup$' Return
+answer '^c:.porchlit$' Escape # Destination does not exist. Create it? -- No
 sleep 0.5
-answer '^Porchlit Setup$'
-shot 3-name
-xdotool key ctrl+a BackSpace
-xdotool type --delay 20 "Pat Lender"
-xdotool key Return
-sleep 0.5
-answer '^Porchlit Setup$'
-xdotool type --delay 20 "First Ourtown Mortgage"
-xdotool key Return
-answer '^Question\?$'
-shot 4-question
-xdotool key Return       # the program group -- Yes
-answer '^SUCESS$'
-shot 5-success
-xdotool key Return
+kill -0 "$setup_pid" 2>/dev/null || fail "SETUP ended when the install stopped"
+answer '^Install Porchlit$' Return
+ended "$setup_pid" "on Enter after a stopped install"
+[ -z "$(ls -A "$HOME")" ] || fail "a cancelled install left $(ls -A "$HOME")"
 
-for _ in $(seq 1 100); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$setup_pid" 2>/dev/null && fail "SETUP did not end after its success message"
-wait "$setup_pid" || fail "SETUP ended with $?"
+# One install as a user makes it: HOME, then the folder typed after c:\.
+install_into() {
+  export HOME=$1
+  local dest=$2
+  mkdir -p "$HOME"
 
-# What the install left.
-target="$HOME/$dest"
-[ -x "$target/PORCHLIT.EXE" ] || fail "no runnable $target/PORCHLIT.EXE"
-[ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
-cmp -s "$target/PORCHLIT.EXE" "$work/expected.exe" || fail "PORCHLIT.EXE differs from the program"
-cmp -s "$target/PORCHLIT.HLP" "$work/expected.hlp" || fail "PORCHLIT.HLP differs from the help file"
-grep -qF '@="c:\\my porch $lit 50%off\\porchlit.exe %1"' "$HOME/.config/porchlit/classes.reg" ||
-  fail "the open command is not registered"
-apps=$HOME/.local/share/applications
-for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop" \
-  "$HOME/.local/share/desktop-directories/vorlane.directory" \
-  "$HOME/.config/menus/applications-merged/vorlane.menu" \
-  "$HOME/.config/menus/lxde-applications-merged/vorlane.menu" \
-  "$HOME/.local/share/icons/hicolor/128x128/apps/porchlit.png" \
-  "$HOME/.local/share/mime/packages/porchlit.xml"; do
-  [ -f "$f" ] || fail "no $f"
-done
-for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop"; do
-  grep -qx 'Icon=porchlit' "$f" || fail "$f has no Icon=porchlit"
-done
-[ "$(readlink -f "$HOME/.local/share/porchlit/bin/porchlit")" = "$target/PORCHLIT.EXE" ] ||
-  fail "the launchers' link does not lead to the installed program"
+  # SETUP, as from a floppy: its directory is drive A:.
+  "$medium/SETUP" >"$work/setup.log" 2>&1 &
+  setup_pid=$!
 
-# The banker's name reaches the installed program's settings, and a new
-# flyer drawn from them carries it.
-grep -q '^Name=Pat Lender' "$target/PORCHLIT.INI" || fail "no [Owner] Name in PORCHLIT.INI"
-grep -q '^Company=First Ourtown Mortgage' "$target/PORCHLIT.INI" || fail "no [Owner] Company in PORCHLIT.INI"
-if [ -x "$bin/porchlit-render" ] && command -v pdftotext >/dev/null; then
-  "$bin/porchlit-render" --ini "$target/PORCHLIT.INI" -o "$work/new.pdf" || fail "porchlit-render failed"
-  pdftotext "$work/new.pdf" - | tr '\n' ' ' | grep -q 'contact Pat Lender at First Ourtown Mortgage' ||
-    fail "a new flyer does not carry the banker's name"
-fi
+  frame=$(window '^Install Porchlit$') || fail "the installer window did not appear"
+  sleep 0.5
+  shot 1-installer
+  xdotool mousemove --window "$frame" 296 148 click 1 # Install
 
-started() { # what the program noted, once it has
-  for _ in $(seq 1 100); do [ -f "$PORCHLIT_STANDIN_LOG" ] && break; sleep 0.1; done
-  [ -f "$PORCHLIT_STANDIN_LOG" ] || fail "the program did not start ($1)"
+  answer '^Porchlit Setup$'
+  shot 2-destination
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "c:\\$dest"
+  xdotool key Return
+  answer 'my porch' Return # Destination does not exist. Create it? -- Yes
+  # The banker's name and company, for the flyers' banker line.
+  sleep 0.5
+  answer '^Porchlit Setup$'
+  shot 3-name
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "Pat Lender"
+  xdotool key Return
+  sleep 0.5
+  answer '^Porchlit Setup$'
+  xdotool type --delay 20 "First Ourtown Mortgage"
+  xdotool key Return
+  answer '^Question\?$'
+  shot 4-question
+  xdotool key Return       # the program group -- Yes
+  answer '^SUCESS$'
+  shot 5-success
+  xdotool key Return
+
+  ended "$setup_pid" "after its success message"
+
+  # What the install left.
+  local target="$HOME/$dest"
+  [ -x "$target/PORCHLIT.EXE" ] || fail "no runnable $target/PORCHLIT.EXE"
+  [ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
+  cmp -s "$target/PORCHLIT.EXE" "$work/expected.exe" || fail "PORCHLIT.EXE differs from the program"
+  cmp -s "$target/PORCHLIT.HLP" "$work/expected.hlp" || fail "PORCHLIT.HLP differs from the help file"
+  # The store's quoted form: \\ and \" for a backslash and a quotation mark.
+  local command="c:\\$dest\\porchlit.exe %1"
+  command=${command//\\/\\\\}
+  command=${command//\"/\\\"}
+  grep -qxF "@=\"$command\"" <(tr -d '\r' <"$HOME/.config/porchlit/classes.reg") ||
+    fail "the open command is not registered"
+  apps=$HOME/.local/share/applications
+  for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop" \
+    "$HOME/.local/share/desktop-directories/vorlane.directory" \
+    "$HOME/.config/menus/applications-merged/vorlane.menu" \
+    "$HOME/.config/menus/lxde-applications-merged/vorlane.menu" \
+    "$HOME/.local/share/icons/hicolor/128x128/apps/porchlit.png" \
+    "$HOME/.local/share/mime/packages/porchlit.xml"; do
+    [ -f "$f" ] || fail "no $f"
+  done
+  for f in "$apps/porchlit.desktop" "$apps/vorlane-porchlit.desktop"; do
+    grep -qx 'Icon=porchlit' "$f" || fail "$f has no Icon=porchlit"
+  done
+  [ "$(readlink -f "$HOME/.local/share/porchlit/bin/porchlit")" = "$target/PORCHLIT.EXE" ] ||
+    fail "the launchers' link does not lead to the installed program"
+
+  # The banker's name reaches the installed program's settings, and a new
+  # flyer drawn from them carries it.
+  grep -q '^Name=Pat Lender' "$target/PORCHLIT.INI" || fail "no [Owner] Name in PORCHLIT.INI"
+  grep -q '^Company=First Ourtown Mortgage' "$target/PORCHLIT.INI" || fail "no [Owner] Company in PORCHLIT.INI"
+  if [ -x "$bin/porchlit-render" ] && command -v pdftotext >/dev/null; then
+    "$bin/porchlit-render" --ini "$target/PORCHLIT.INI" -o "$work/new.pdf" || fail "porchlit-render failed"
+    pdftotext "$work/new.pdf" - | tr '\n' ' ' | grep -q 'contact Pat Lender at First Ourtown Mortgage' ||
+      fail "a new flyer does not carry the banker's name"
+  fi
+
+  started() { # what the program noted, once it has
+    for _ in $(seq 1 100); do [ -f "$PORCHLIT_STANDIN_LOG" ] && break; sleep 0.1; done
+    [ -f "$PORCHLIT_STANDIN_LOG" ] || fail "the program did not start ($1)"
+  }
+  run_real() { # the real program: a window of its own appears
+    local w
+    w=$(timeout 30 xdotool search --sync --onlyvisible --class porchlit | head -n 1) || true
+    [ -n "$w" ] || fail "the installed program showed no window ($1)"
+    sleep 1
+    shot "6-$1"
+    local pid
+    pid=$(xdotool getwindowpid "$w") || fail "no process for the program's window ($1)"
+    [ "$(readlink "/proc/$pid/exe")" = "$target/PORCHLIT.EXE" ] || fail "the window is not the installed program's ($1)"
+    kill "$pid"
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  }
+
+  # Two documents of the right size (a record of zeros).
+  head -c 1424 /dev/zero >"$work/flyer one.plt"
+  cp "$work/flyer one.plt" "$work/FLYER TWO.PLT"
+
+  # The file-type launcher, through its Exec line, with a document.
+  rm -f "$PORCHLIT_STANDIN_LOG"
+  gio launch "$apps/porchlit.desktop" "$work/flyer one.plt" >/dev/null 2>&1 &
+  if [ -n "$real" ]; then run_real launcher; else
+    started launcher
+    grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "launcher started $(head -n 1 "$PORCHLIT_STANDIN_LOG")"
+    grep -qxF "arg=$work/flyer one.plt" "$PORCHLIT_STANDIN_LOG" || fail "launcher did not pass the document"
+    [ "$(grep -c '^arg=' "$PORCHLIT_STANDIN_LOG")" = 1 ] || fail "launcher passed more than the document"
+    grep -qx 'beside=PORCHLIT.HLP' "$PORCHLIT_STANDIN_LOG" || fail "the help file is not beside the program"
+  fi
+  wait
+
+  # Opening a document, as a double click in a file manager does.
+  [ "$(gio info -a standard::content-type "$work/FLYER TWO.PLT" | sed -n 's/.*standard::content-type: //p')" = \
+    application/x-porchlit ] || fail "FLYER TWO.PLT is not taken for a Porchlit flyer"
+  rm -f "$PORCHLIT_STANDIN_LOG"
+  gio open "$work/FLYER TWO.PLT" >/dev/null 2>&1 &
+  if [ -n "$real" ]; then run_real open; else
+    started open
+    grep -qxF "arg=$work/FLYER TWO.PLT" "$PORCHLIT_STANDIN_LOG" || fail "opening the document did not start Porchlit with it"
+  fi
+  wait
+
+  # The program group's menu item.
+  rm -f "$PORCHLIT_STANDIN_LOG"
+  gio launch "$apps/vorlane-porchlit.desktop" >/dev/null 2>&1 &
+  if [ -n "$real" ]; then run_real menu; else
+    started menu
+    grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "the menu item started something else"
+    ! grep -q '^arg=' "$PORCHLIT_STANDIN_LOG" || fail "the menu item passed arguments"
+  fi
+  wait
+
+  # And away again: all but the settings; a second run finds nothing.
+  "$medium/SETUP" --uninstall >"$work/uninstall.out" 2>"$work/uninstall.err" ||
+    fail "setup --uninstall failed: $(cat "$work/uninstall.err")"
+  [ ! -s "$work/uninstall.err" ] || fail "setup --uninstall said: $(cat "$work/uninstall.err")"
+  grep -qxF "removed $target/PORCHLIT.EXE" "$work/uninstall.out" || fail "the program was not removed"
+  grep -qxF "kept $target/PORCHLIT.INI" "$work/uninstall.out" || fail "PORCHLIT.INI is not said to be kept"
+  # What stays besides the settings is the desktop's caches, refreshed.
+  local left
+  left=$(cd "$HOME" && find . \( -type f -o -type l \) ! -path './.local/share/mime/*' \
+    ! -path ./.local/share/applications/mimeinfo.cache | sort)
+  [ "$left" = "./$dest/PORCHLIT.INI" ] || fail "setup --uninstall left: $left"
+  [ -z "$(ls -A "$HOME/.local/share/mime/packages")" ] || fail "the MIME package stayed"
+  gio info -a standard::content-type "$work/FLYER TWO.PLT" | grep -q application/x-porchlit &&
+    fail "FLYER TWO.PLT is still taken for a Porchlit flyer"
+  [ "$("$medium/SETUP" --uninstall 2>&1)" = "Nothing to remove." ] || fail "a second setup --uninstall found more"
+
+  echo "real_install: installed into '$target', started from its launchers and removed"
 }
-run_real() { # the real program: a window of its own appears
-  local w
-  w=$(timeout 30 xdotool search --sync --onlyvisible --class porchlit | head -n 1) || true
-  [ -n "$w" ] || fail "the installed program showed no window ($1)"
-  sleep 1
-  shot "6-$1"
-  local pid
-  pid=$(xdotool getwindowpid "$w") || fail "no process for the program's window ($1)"
-  [ "$(readlink "/proc/$pid/exe")" = "$target/PORCHLIT.EXE" ] || fail "the window is not the installed program's ($1)"
-  kill "$pid"
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
-}
 
-# Two documents of the right size (a record of zeros).
-head -c 1424 /dev/zero >"$work/flyer one.plt"
-cp "$work/flyer one.plt" "$work/FLYER TWO.PLT"
-
-# The file-type launcher, through its Exec line, with a document.
-rm -f "$PORCHLIT_STANDIN_LOG"
-gio launch "$apps/porchlit.desktop" "$work/flyer one.plt" >/dev/null 2>&1 &
-if [ -n "$real" ]; then run_real launcher; else
-  started launcher
-  grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "launcher started $(head -n 1 "$PORCHLIT_STANDIN_LOG")"
-  grep -qxF "arg=$work/flyer one.plt" "$PORCHLIT_STANDIN_LOG" || fail "launcher did not pass the document"
-  [ "$(grep -c '^arg=' "$PORCHLIT_STANDIN_LOG")" = 1 ] || fail "launcher passed more than the document"
-  grep -qx 'beside=PORCHLIT.HLP' "$PORCHLIT_STANDIN_LOG" || fail "the help file is not beside the program"
-fi
-wait
-
-# Opening a document, as a double click in a file manager does.
-[ "$(gio info -a standard::content-type "$work/FLYER TWO.PLT" | sed -n 's/.*standard::content-type: //p')" = \
-  application/x-porchlit ] || fail "FLYER TWO.PLT is not taken for a Porchlit flyer"
-rm -f "$PORCHLIT_STANDIN_LOG"
-gio open "$work/FLYER TWO.PLT" >/dev/null 2>&1 &
-if [ -n "$real" ]; then run_real open; else
-  started open
-  grep -qxF "arg=$work/FLYER TWO.PLT" "$PORCHLIT_STANDIN_LOG" || fail "opening the document did not start Porchlit with it"
-fi
-wait
-
-# The program group's menu item.
-rm -f "$PORCHLIT_STANDIN_LOG"
-gio launch "$apps/vorlane-porchlit.desktop" >/dev/null 2>&1 &
-if [ -n "$real" ]; then run_real menu; else
-  started menu
-  grep -qxF "program=$target/PORCHLIT.EXE" "$PORCHLIT_STANDIN_LOG" || fail "the menu item started something else"
-  ! grep -q '^arg=' "$PORCHLIT_STANDIN_LOG" || fail "the menu item passed arguments"
-fi
-wait
-
-echo "real_install: installed into '$target' and started from its launchers"
+# A folder with the shell's and the launchers' own characters; a home with
+# a per cent sign (the launchers' Exec must not start with it) and the
+# folder with a quotation mark; a home with a quotation mark and a folder
+# that would end the group command's argument.
+install_into "$work/home" 'my porch $lit 50%off'
+install_into "$work/pat 50%" 'my porch say "hi"'
+install_into "$work/the \"porch\"" 'my porch x")]['

@@ -4,11 +4,15 @@
 #include "setup/drive_table.h"
 #include "setup/progman_service.h"
 #include "setup/registration.h"
-#include "setup_test_support.h"
+#include "support/files.h"
+#include "support/scoped_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <set>
@@ -151,6 +155,89 @@ TEST_F(Registration, ExecKeepsAnyDirectoryNameOneArgument) {
         EXPECT_EQ(ParseExec(Key(ReadFile(launcher), "Exec")), (std::vector<std::string>{link.string(), "%f"}));
         EXPECT_EQ(fs::read_symlink(link), Root / "back\\slash home" / name / "porchlit.exe");
         EXPECT_TRUE(Validates(launcher));
+    }
+}
+
+// A % in the link's own path (a data folder named "50%") is written as %%
+// in both launchers' Exec, so the desktop reads it back as one %; only the
+// field code %f stands alone.
+TEST_F(Registration, APercentInTheLinksPathIsDoubledInExec) {
+    ScopedEnv data("XDG_DATA_HOME", (Root / "data 50%").c_str());
+    ASSERT_EQ(RegisterFileType("c:\\porchlit", Drives), "");
+    ProgmanService progman(Drives);
+    ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+    const fs::path link = Root / "data 50%/porchlit/bin/porchlit";
+    for (const fs::path& launcher :
+         {Root / "data 50%/applications/porchlit.desktop", Root / "data 50%/applications/vorlane-porchlit.desktop"}) {
+        SCOPED_TRACE(launcher.filename().string());
+        std::string exec = Key(ReadFile(launcher), "Exec");
+        EXPECT_NE(exec.find("data 50%%/porchlit/bin/porchlit"), std::string::npos) << exec;
+        const std::vector<std::string> args = ParseExec(exec);
+        EXPECT_NE(std::find(args.begin(), args.end(), link.string()), args.end()) << exec;
+        if (exec.ends_with(" %f"))
+            exec.resize(exec.size() - 3);
+        for (std::size_t at; (at = exec.find("%%")) != std::string::npos;)
+            exec.erase(at, 2);
+        EXPECT_EQ(exec.find('%'), std::string::npos) << "a lone % in " << Key(ReadFile(launcher), "Exec");
+    }
+}
+
+// What a launcher runs: the Exec words with %f made the document, run
+// without a shell; what the program was handed comes back, one a line.
+std::string RunLauncher(std::vector<std::string> args, const std::string& document) {
+    for (auto& a : args)
+        if (a == "%f")
+            a = document;
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return got;
+}
+
+// A desktop looks the first word of Exec up as a program before it turns
+// %% back into %: with a % in the user's data folder, that word must hold
+// none, and the launchers still start the program with the document.
+TEST_F(Registration, ExecFirstWordHoldsNoPercentSign) {
+    for (const std::string data : {"pat 50%", "100%%", "%f %u", "50%=half"}) {
+        SCOPED_TRACE(data);
+        ScopedEnv dataHome("XDG_DATA_HOME", (Root / data).c_str());
+        const fs::path program = Root / "home/Porchlit/PORCHLIT.EXE";
+        WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\"\n");
+        fs::permissions(program, fs::perms::owner_all);
+        EXPECT_EQ(RegisterFileType("c:\\porchlit", Drives), "");
+        ProgmanService progman(Drives);
+        ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(c:\\porchlit\\porchlit.exe,Porchlit)]"));
+        const fs::path link = Root / data / "porchlit/bin/porchlit";
+        for (const char* file : {"porchlit.desktop", "vorlane-porchlit.desktop"}) {
+            SCOPED_TRACE(file);
+            const fs::path launcher = Root / data / "applications" / file;
+            const std::string exec = Key(ReadFile(launcher), "Exec");
+            EXPECT_EQ(exec.substr(0, exec.find(' ')).find('%'), std::string::npos) << exec;
+            const auto args = ParseExec(exec);
+            const bool opens = std::string(file) == "porchlit.desktop";
+            EXPECT_EQ(args.back(), opens ? "%f" : link.string()) << exec;
+            EXPECT_EQ(RunLauncher(args, "/flyers/my 100% house.plt"),
+                      link.string() + "\n" + (opens ? "/flyers/my 100% house.plt\n" : ""));
+            EXPECT_TRUE(Validates(launcher));
+        }
     }
 }
 

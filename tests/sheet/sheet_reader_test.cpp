@@ -10,12 +10,16 @@
 #include <cstring>
 #include <thread>
 
-#include "flyer/test_support.h"
+#include "flyer/record_image.h"
+#include "support/files.h"
 #include "sheet/csv_rows.h"
 #include "sheet/sheet_reader.h"
 
 namespace porchlit {
 namespace {
+
+using test::TempDir;
+using test::WriteFile;
 
 // Hands out its bytes a few at a time, as a slow pipe does.
 class DribbleSource final : public SheetSource {

@@ -1,6 +1,9 @@
 // The application: help, About, hints, the tool bar and the end of a run.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include <QToolButton>
 
 #include "resources/commands.h"
+#include "resources/images.h"
 #include "shell/about_dialog.h"
 #include "shell/help_viewer.h"
 #include "shell/printer_check.h"
@@ -121,6 +125,46 @@ TEST_F(AppTest, HelpViewerShowsContextTopicsAndFailsWhenItCannot) {
     EXPECT_FALSE(missing.isVisible());
 }
 
+TEST_F(AppTest, HelpSearchAndViewerKeysWorkAsTyped) {
+    ASSERT_TRUE(Application().ShowHelp(HELP_PARTIALKEY, 0));
+    HelpViewer* viewer = Application().Viewer();
+    HelpSearch* search = viewer->SearchWindow();
+    ASSERT_NE(search, nullptr);
+    QApplication::setActiveWindow(search);
+    auto* box = search->findChild<QLineEdit*>();
+    auto* keywords = search->findChild<QListWidget*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(keywords, nullptr);
+    // The first keyword stands in the box, selected: typing replaces it.
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->selectedText(), box->text());
+    QTest::keyClicks(box, QStringLiteral("fha"));
+    EXPECT_EQ(box->text(), "fha");
+
+    // Enter in the box, then in the keyword list, shows the topics and
+    // leaves the search open.
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->SelectedKeyword().left(3).toLower(), "fha");
+    EXPECT_FALSE(search->TopicTitles().isEmpty());
+    keywords->setFocus();
+    QTest::keyClick(keywords, Qt::Key_Down);
+    const QString next = search->SelectedKeyword();
+    QTest::keyClick(keywords, Qt::Key_Return);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->SelectedKeyword(), next);
+    EXPECT_EQ(viewer->CurrentTopic(), "contents") << "no topic was gone to";
+
+    // Esc closes the search, then the help window.
+    QTest::keyClick(keywords, Qt::Key_Escape);
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(viewer->isVisible());
+    QApplication::setActiveWindow(viewer);
+    QWidget* inViewer = viewer->focusWidget() ? viewer->focusWidget() : viewer;
+    QTest::keyClick(inViewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
 TEST_F(AppTest, TheDefaultPrinterIsAskedForOnlyAfterTheFirstPaint) {
     Program.reset();
     AppOptions options;
@@ -182,7 +226,7 @@ TEST_F(AppTest, AboutCommandOpensTheAboutBoxOwnedByTheFrame) {
 TEST_F(AppTest, AboutBoxShowsTheVersionInYellowBesideTheLogo) {
     AboutDialog about(&MainFrame());
     EXPECT_EQ(about.windowTitle(), "About Porchlit");
-    EXPECT_EQ(AboutDialog::Line(0), "Porchlit - Version 3.10");
+    EXPECT_EQ(AboutDialog::Line(0), "Porchlit - Version " PORCHLIT_VERSION);
     EXPECT_EQ(about.size(), about.DialogUnits(208, 110));
     const QImage shot = about.grab().toImage();
     EXPECT_EQ(shot.pixelColor(about.width() - 3, 3), QColor(Qt::black));
@@ -219,6 +263,11 @@ TEST_F(AppTest, ToolBarHasItsFourteenGadgetsFollowingTheMenuRules) {
     };
     EXPECT_TRUE(button(101)->isEnabled());
     EXPECT_FALSE(button(104)->isEnabled());
+    // A disabled button shows its glyph greyed, not as when enabled.
+    const QIcon percent = button(121)->icon();
+    EXPECT_NE(percent.pixmap(20, QIcon::Disabled).toImage(), percent.pixmap(20, QIcon::Normal).toImage());
+    EXPECT_EQ(percent.pixmap(20, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              DisabledGlyph(LoadBitmap(121)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     EXPECT_FALSE(button(160)->isChecked());
     Do(CM_FILENEW);
     EXPECT_TRUE(button(104)->isEnabled());

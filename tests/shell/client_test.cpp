@@ -301,7 +301,8 @@ TEST_F(ClientTest, FrameMenuWithoutDocumentsDocumentMenuWithThem) {
     QStringList items;
     for (QAction* a : file->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList{"&New", "&Open...", "-", "&Your Name && Company...", "-", "E&xit"}));
+    EXPECT_EQ(items, (QStringList{"&New", "&Open...", "Open &Listing Sheet...", "-", "&Your Name && Company...", "-",
+                                  "E&xit"}));
 }
 
 } // namespace

@@ -30,10 +30,17 @@ TEST(CommandRules, EveryItemHasExactlyOneHandlerAndEveryHandledCommandIsAnItem) 
             const int handlers = (command == CM_EXIT) + App::Handles(command) + Client::Handles(command);
             EXPECT_EQ(handlers, 1) << "menu " << menu->Id << ", command " << command;
         }
-    for (int command = 1; command <= 0xFFFF; ++command)
-        if (App::Handles(command) || Client::Handles(command)) {
-            EXPECT_TRUE(document.count(command)) << "handled but on no menu: " << command;
-        }
+    // Each receiver's table is the one list of what it takes: a command
+    // listed twice would have one row never reached.
+    std::multiset<int> handled;
+    for (const auto& entry : App::Commands())
+        handled.insert(entry.Command);
+    for (const auto& entry : Client::Commands())
+        handled.insert(entry.Command);
+    for (int command : handled) {
+        EXPECT_EQ(handled.count(command), 1u) << "handled twice: " << command;
+        EXPECT_TRUE(document.count(command)) << "handled but on no menu: " << command;
+    }
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 
 #include <QDir>
 #include <QMessageBox>
 
+#include "support/faults.h"
+#include "flyer/record_image.h"
+#include "flyer/settings.h"
 #include "resources/commands.h"
 #include "shell_fixture.h"
 
@@ -110,24 +114,32 @@ TEST_F(FileFlowTest, SavingAnUntitledDocumentNamesItAndLaterSavesNeedNoDialog) {
     EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(FileFlowTest, SaveAsProposesTheLastNameUsedAndRenamesTheWindow) {
+TEST_F(FileFlowTest, SaveAsProposesTheFlyersOwnNameAndRenamesTheWindow) {
     const fs::path opened = WriteFile("opened.PLT", RecordSize);
     ASSERT_TRUE(fs::exists(opened));
     FileAnswer = Choose(opened);
     Do(CM_FILEOPEN);
     Do(CM_FILENEW);
     FileAnswer = Choose(File("other.PLT"));
-    Do(CM_FILESAVEAS); // untitled: starts with no name
+    // Untitled: the location's first line, in the folder last used.
+    Do(CM_FILESAVEAS);
     ASSERT_EQ(Dialogs.size(), 2u);
-    EXPECT_EQ(Dialogs[1].FileName, "");
-    // Back on the opened document: the name last used is proposed, whoever used it.
+    EXPECT_EQ(Dialogs[1].FileName, File("123 Main Street, Ourtown.PLT").string());
+    // Back on the opened document: its own name, not the one last used.
     MdiClient().setActiveSubWindow(MdiClient().Children()[0]);
     FileAnswer = Choose(File("renamed.PLT"));
     Do(CM_FILESAVEAS);
     ASSERT_EQ(Dialogs.size(), 3u);
-    EXPECT_EQ(Dialogs[2].FileName, File("other.PLT").string());
+    EXPECT_EQ(Dialogs[2].FileName, opened.string());
     EXPECT_EQ(Active()->windowTitle().toStdString(), File("renamed.PLT").string());
     EXPECT_TRUE(fs::exists(File("renamed.PLT")));
+    // A flyer made with a name of its own (a listing sheet's row) proposes it.
+    Do(CM_FILENEW);
+    Active()->ProposedName = "Willow Lane 7";
+    FileAnswer = nullptr;
+    Do(CM_FILESAVEAS);
+    ASSERT_EQ(Dialogs.size(), 4u);
+    EXPECT_EQ(Dialogs[3].FileName, File("Willow Lane 7.PLT").string());
 }
 
 TEST_F(FileFlowTest, OpenAndSaveAsAreSetUpForPorchFiles) {
@@ -150,7 +162,7 @@ TEST_F(FileFlowTest, OpenAndSaveAsAreSetUpForPorchFiles) {
     Do(CM_FILENEW);
     Do(CM_FILESAVEAS);
     ASSERT_EQ(seen.size(), 2u);
-    const QString here = QDir::current().absolutePath();
+    const QString here = QDir::home().absolutePath(); // no folder used yet
     const QStringList porch{QStringLiteral("Porch Files (*.PLT)")};
     EXPECT_EQ(seen[0].Title, "Open");
     EXPECT_EQ(seen[0].Mode, QFileDialog::AcceptOpen);
@@ -164,6 +176,84 @@ TEST_F(FileFlowTest, OpenAndSaveAsAreSetUpForPorchFiles) {
         EXPECT_EQ(s.Suffix, "PLT") << s.Title.toStdString();
         EXPECT_EQ(s.Folder, here) << s.Title.toStdString();
     }
+}
+
+// The folder each Open or Save As dialog starts in; the dialog opens the
+// given file, or is cancelled without one.
+class FolderFlow : public FileFlowTest {
+protected:
+    void Answer(std::optional<fs::path> file = std::nullopt) {
+        FileAnswer = [this, file](QFileDialog& dialog) {
+            Folders.push_back(QFile::encodeName(dialog.directory().absolutePath()).toStdString());
+            return file && Choose(*file)(dialog);
+        };
+    }
+    fs::path Folder(const std::string& name) {
+        const fs::path folder = File(name);
+        fs::create_directories(folder);
+        return folder;
+    }
+    fs::path Flyer(const fs::path& folder, const std::string& name) {
+        const fs::path path = folder / name;
+        fs::copy_file(WriteFile("flyer.tmp", RecordSize), path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+    std::vector<std::string> Folders;
+};
+
+TEST_F(FolderFlow, DialogsStartInTheStoredFolderThenInTheOneLastUsed) {
+    const fs::path stored = Folder("listings");
+    const fs::path cafe = Folder("Caf\xC3\xA9");               // Windows-1252 holds it
+    const fs::path house = Folder("\xD0\x94\xD0\xBE\xD0\xBC"); // Cyrillic: it does not
+    ASSERT_TRUE(WriteLastFolder(stored.string(), Settings()));
+    Start({});
+    Answer();
+    Do(CM_FILEOPEN);
+    ASSERT_TRUE(WriteLastFolder(File("gone").string(), Settings()));
+    Start({});
+    Do(CM_FILEOPEN);
+    EXPECT_EQ(Folders, (std::vector<std::string>{stored.string(), QFile::encodeName(QDir::homePath()).toStdString()}));
+
+    // Opened in the café folder: the next dialogs start there, and so does
+    // the next run.
+    Folders.clear();
+    Answer(Flyer(cafe, "one.PLT"));
+    Do(CM_FILEOPEN);
+    Do(CM_FILENEW);
+    Answer();
+    Do(CM_FILESAVEAS);
+    EXPECT_EQ(Folders, (std::vector<std::string>{QFile::encodeName(QDir::homePath()).toStdString(), cafe.string()}));
+    EXPECT_EQ(ReadLastFolder(Settings()), cafe.string());
+
+    // Written only when it changes: a second file from there leaves the key
+    // as someone else has set it meanwhile; a save elsewhere writes it.
+    ASSERT_TRUE(WriteLastFolder(stored.string(), Settings()));
+    Answer(Flyer(cafe, "two.PLT"));
+    Do(CM_FILEOPEN);
+    EXPECT_EQ(ReadLastFolder(Settings()), stored.string());
+    Answer(house / "three.PLT");
+    Do(CM_FILESAVEAS);
+    ASSERT_TRUE(fs::exists(house / "three.PLT"));
+    // A folder Windows-1252 cannot hold is used in this run but not stored.
+    Folders.clear();
+    Answer();
+    Do(CM_FILEOPEN);
+    EXPECT_EQ(Folders, std::vector<std::string>{house.string()});
+    EXPECT_EQ(ReadLastFolder(Settings()), stored.string());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(FolderFlow, AFolderThatCannotBeStoredIsNotTold) {
+    fs::create_directory(Settings()); // refused by every write
+    Start({});
+    const fs::path listings = Folder("listings");
+    Answer(Flyer(listings, "one.PLT"));
+    Do(CM_FILEOPEN);
+    ASSERT_EQ(Captions().size(), 1);
+    Answer();
+    Do(CM_FILEOPEN);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Folders.back(), listings.string());
 }
 
 TEST_F(FileFlowTest, SaveAsAddsTheSuffixToABareName) {
@@ -217,6 +307,14 @@ private:
     rlimit Saved{};
     void (*OldHandler)(int) = nullptr;
 };
+
+// The program itself under a file-size limit, the signal at its default: it
+// ignores the signal, so a save past the limit fails with EFBIG and is told
+// in its box (the test below), and does not end the program.
+TEST(FileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProgram) {
+    test::TempDir home;
+    EXPECT_TRUE(test::IgnoresTheFileSizeSignal(std::string(PORCHLIT_BIN_DIR) + "/porchlit", home.Path));
+}
 
 TEST_F(FileFlowTest, FailedSavesSayWhyAndKeepTheOldFileAndTheWindowState) {
     const fs::path path = File("kept.PLT");

@@ -163,6 +163,22 @@ TEST_F(OwnerCommand, AFailedWriteIsToldAndTheValuesStillApply) {
     EXPECT_TRUE(fs::is_directory(Settings()));
 }
 
+// The package's settings folder is not there before the first write: both
+// commands that write the file make it.
+TEST_F(OwnerCommand, TheFirstWriteMakesTheSettingsFolder) {
+    for (int command : {CM_FILEOWNER, CM_FILESAVEINI}) {
+        SettingsName = command == CM_FILEOWNER ? "owner/porchlit/PORCHLIT.INI" : "defaults/porchlit/PORCHLIT.INI";
+        Start({});
+        Do(CM_FILENEW);
+        if (command == CM_FILEOWNER)
+            Answer("Pat Lender", "", true);
+        Do(command);
+        EXPECT_TRUE(Boxes.empty()) << command;
+        EXPECT_TRUE(fs::is_regular_file(Settings())) << command;
+    }
+    EXPECT_EQ(ReadOwner(File("owner/porchlit/PORCHLIT.INI")).Name, "Pat Lender");
+}
+
 TEST_F(OwnerCommand, InBothFileMenusWithAndWithoutADocument) {
     // Menu 90 (no document) and 100: enabled, with its hint, right above
     // Exit in 90 and above Save Ini File in 100.

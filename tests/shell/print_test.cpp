@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,11 +16,15 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
 #include <optional>
 
+#include "flyer/record_image.h"
 #include "printer_test_support.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"
@@ -118,7 +124,9 @@ TEST_F(Printing, OneLetterPageNamedAfterTheCaptionTrueToTheInch) {
 
     EXPECT_EQ(Info(Pdf(), "Pages"), "1");
     EXPECT_TRUE(Info(Pdf(), "Page size").startsWith("612 x 792 pts")) << Info(Pdf(), "Page size").toStdString();
-    EXPECT_EQ(Info(Pdf(), "Title"), "Document - 0");
+    // Titled like every PDF of ours: the location, and our name as its maker.
+    EXPECT_EQ(Info(Pdf(), "Title"), "123 Main Street, Ourtown");
+    EXPECT_EQ(Info(Pdf(), "Creator"), "Porchlit " PORCHLIT_VERSION);
 
     // The title's line starts 2 inches below the paper's top edge, centred.
     std::optional<QRectF> first = WordBox(Pdf(), "Comparative");
@@ -167,6 +175,24 @@ TEST_F(Printing, CancelAndFailuresPrintNothingAndSaySo) {
     EXPECT_TRUE(Boxes[1].Text.contains("\"/home/pat/house.PLT\" was not printed")) << Boxes[1].Text.toStdString();
     EXPECT_TRUE(Boxes[1].Text.contains("could not be written"));
     EXPECT_EQ(Boxes[1].Style, unsigned(MB_OK | MB_ICONHAND));
+}
+
+TEST_F(Printing, AJobThePrintingSystemRefusesIsToldAsNotPrinted) {
+    std::unique_ptr<QPrinter> printer = PdfPrinter(Pdf());
+    APXPrintOut printout("Document - 0", View());
+    const JobCheck refusing = [](const QPrinter&) { return QStringLiteral("Printer not accepting jobs."); };
+    EXPECT_EQ(Print(Ui, *printer, nullptr, printout, true, std::nullopt, refusing), PrintResult::Failed);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, "Print Error");
+    EXPECT_TRUE(Boxes[0].Text.startsWith("\"Document - 0\" was not printed.")) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("Printer not accepting jobs.")) << Boxes[0].Text.toStdString();
+
+    // The real check: what CUPS last answered this thread, here a job for a
+    // queue that is not there (or no CUPS at all). A PDF file is no job.
+    EXPECT_EQ(cupsPrintFile("porchlit-no-such-queue", "/dev/null", "test", 0, nullptr), 0);
+    EXPECT_EQ(CupsJobRefusal(*printer), QString());
+    printer->setOutputFileName(QString());
+    EXPECT_FALSE(CupsJobRefusal(*printer).isEmpty());
 }
 
 TEST(PrintEnable, NeedsADocumentAndAUsablePrinter) {
@@ -273,6 +299,37 @@ TEST_F(PrintFromWindow, TheDialogProposesEachDocumentsOwnPdfFile) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+TEST_F(PrintFromWindow, PrintSetupsPaperHoldsForEveryPrintOfTheRun) {
+    // The Print dialog, as it does on accepting, puts the paper back to
+    // the printer's own default: here A4.
+    Ui.On<QPrintDialog>([this](QPrintDialog& dialog) {
+        if (QLineEdit* box = OutputBox(dialog))
+            box->setText(OutputFile);
+        dialog.accept();
+        dialog.printer()->setPageSize(QPageSize(QPageSize::A4));
+    });
+    Ui.On<PrintSetupDialog>([](PrintSetupDialog& dialog) {
+        dialog.PaperChoice->setCurrentIndex(dialog.PaperChoice->findText(QPageSize(QPageSize::Legal).name()));
+        dialog.accept();
+    });
+    OutputFile = Dir.filePath("printed.pdf");
+    Do(CM_FILENEW);
+    EnsurePrinter(Application().Printer).setOutputFormat(QPrinter::PdfFormat);
+    // Points: Letter 8.5 x 11 inches, Legal 8.5 x 14.
+    Do(CM_FILEPRINT);
+    EXPECT_TRUE(Info(OutputFile, "Page size").startsWith("612 x 792 pts")) << "a PDF file without a choice";
+    Do(CM_FILEPRINTSETUP);
+    for (int print = 0; print < 2; ++print) {
+        Do(CM_FILEPRINT);
+        EXPECT_TRUE(Info(OutputFile, "Page size").startsWith("612 x 1008 pts"))
+            << print << ": " << Info(OutputFile, "Page size").toStdString();
+        // A new default printer makes a new printer object; the paper stays.
+        Application().Printer = NewPrinter();
+        Application().Printer->setOutputFormat(QPrinter::PdfFormat);
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(PrintFromWindow, EnabledOnlyWithADocument) {
     EXPECT_FALSE(PrintEnabled());
     EXPECT_FALSE(MdiClient().Enable(CM_FILEPRINTSETUP).Enabled);
@@ -316,7 +373,7 @@ TEST_F(PrintFromWindow, SameWholePageFromAnyViewAndTheDocumentUntouched) {
 
         Do(CM_FILEPRINT);
         EXPECT_EQ(DialogParent, child->View());
-        EXPECT_EQ(Info(pdf, "Title"), "Document - 1");
+        EXPECT_EQ(Info(pdf, "Title"), "123 Main Street, Ourtown");
         EXPECT_EQ(Info(pdf, "Pages"), "1");
         std::optional<QRectF> title = WordBox(pdf, "Comparative");
         ASSERT_TRUE(title) << "view " << v.Mode << " at " << v.Scroll;
@@ -352,6 +409,50 @@ TEST_F(PrintFromWindow, TheDefaultPrinterIsNotReplacedUnderTheOpenDialog) {
     // Once the command is over, the change is taken up.
     EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
     EXPECT_EQ(Application().Printer->pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// Printer support is loaded once the window has painted, never on the way
+// to that paint; a menu opened before then still tells the truth the first
+// time.
+TEST_F(PrintFromWindow, PrinterSupportWaitsForThePaintOrAMenu) {
+    const std::string document = WriteFile("a.plt", RecordSize).string();
+    Program.reset();
+    char program[] = "porchlit";
+    std::string argument = document;
+    char* argv[] = {program, argument.data(), nullptr};
+    AppOptions options;
+    options.SettingsFile = Settings();
+    options.Ui = &Ui;
+    Program = std::make_unique<App>(2, argv, options);
+    Program->InitMainWindow();
+    Program->InitInstance(); // the document is open, nothing painted yet
+    ASSERT_EQ(MdiClient().Children().size(), 1);
+    EXPECT_EQ(Application().Printer, nullptr) << "loaded before the first paint";
+    EXPECT_TRUE(MainFrame().Action(CM_FILEPRINT)->isEnabled());
+
+    // The File menu opens before the paint: Print asks the printer first.
+    QMenu* file = nullptr;
+    for (QAction* popup : MainFrame().menuBar()->actions())
+        if (popup->menu() && popup->menu()->actions().contains(MainFrame().Action(CM_FILEPRINT)))
+            file = popup->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    ASSERT_NE(Application().Printer, nullptr);
+    EXPECT_EQ(MainFrame().Action(CM_FILEPRINT)->isEnabled(), PrinterUsable(*Application().Printer));
+    emit file->aboutToHide();
+
+    // Without a menu, the paint is what lets it load.
+    Program.reset();
+    Program = std::make_unique<App>(2, argv, options);
+    Program->InitMainWindow();
+    Program->InitInstance();
+    EXPECT_EQ(Application().Printer, nullptr);
+    for (int i = 0; i < 50 && !Application().Printer; ++i) {
+        Settle();
+        QThread::msleep(10);
+    }
+    ASSERT_NE(Application().Printer, nullptr) << "not loaded after the paint";
+    EXPECT_EQ(MainFrame().Action(CM_FILEPRINT)->isEnabled(), PrinterUsable(*Application().Printer));
 }
 
 } // namespace

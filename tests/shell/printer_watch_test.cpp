@@ -92,28 +92,36 @@ TEST(PrinterWatch, ChecksWhenTheDefaultPrinterChanges) {
     EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
-TEST(PrinterWatch, LooksWhenTheUsersPrinterOptionsChange) {
-    QDir home = QDir::home();
-    ASSERT_TRUE(home.mkpath(".cups"));
-    QString options = home.filePath(".cups/lpoptions");
-    QFile::remove(options);
+TEST(PrinterWatch, LooksWhenTheUsersPrinterOptionsChangeOrAppear) {
+    // lpoptions -d makes ~/.cups when it is missing.
+    for (const bool folderAtStart : {true, false}) {
+        SCOPED_TRACE(folderAtStart ? "~/.cups there" : "no ~/.cups yet");
+        QDir home = QDir::home();
+        QDir(home.filePath(".cups")).removeRecursively();
+        if (folderAtStart) {
+            ASSERT_TRUE(home.mkpath(".cups"));
+        }
+        QString options = home.filePath(".cups/lpoptions");
 
-    std::unique_ptr<QPrinter> printer = NewPrinter();
-    std::string entry = SameEntry(*printer);
-    PrinterWatch watch(printer);
-    watch.SetEntrySource([&] { return entry; });
-    int replaced = 0;
-    QObject::connect(&watch, &PrinterWatch::PrinterReplaced, [&] { ++replaced; });
-    EXPECT_TRUE(watch.Watched().contains(home.filePath(".cups"))) << watch.Watched().join(' ').toStdString();
+        std::unique_ptr<QPrinter> printer = NewPrinter();
+        std::string entry = SameEntry(*printer);
+        PrinterWatch watch(printer);
+        watch.SetEntrySource([&] { return entry; });
+        int replaced = 0;
+        QObject::connect(&watch, &PrinterWatch::PrinterReplaced, [&] { ++replaced; });
+        const QString watchedFolder = folderAtStart ? home.filePath(".cups") : home.absolutePath();
+        EXPECT_TRUE(watch.Watched().contains(watchedFolder)) << watch.Watched().join(' ').toStdString();
 
-    entry = "Office,Laser,lpd://office";
-    QFile file(options);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Default Office\n");
-    file.close();
-    EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
-    EXPECT_TRUE(watch.Watched().contains(options));
-    QFile::remove(options);
+        entry = "Office,Laser,lpd://office";
+        ASSERT_TRUE(home.mkpath(".cups"));
+        QFile file(options);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Default Office\n");
+        file.close();
+        EXPECT_TRUE(WaitFor([&] { return replaced == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return watch.Watched().contains(options); }));
+        QFile::remove(options);
+    }
 }
 
 } // namespace

@@ -21,7 +21,9 @@
 #include "dialogs/message_box.h"
 #include "flyer/document.h"
 #include "flyer/flyer_record.h"
-#include "scripted_prompts.h"
+#include "flyer/record_image.h"
+#include "support/files.h"
+#include "support/scripted_prompts.h"
 #include "shell/app.h"
 #include "shell/child.h"
 #include "shell/client.h"
@@ -115,7 +117,8 @@ protected:
         return captions;
     }
 
-    fs::path Settings() const { return fs::path(Dir.path().toStdString()) / "PORCHLIT.INI"; }
+    fs::path Settings() const { return fs::path(Dir.path().toStdString()) / SettingsName; }
+    std::string SettingsName = "PORCHLIT.INI"; // set before Start()
     fs::path File(const std::string& name) const { return fs::path(Dir.path().toStdString()) / name; }
 
     // A document file of the given length: a real image when 1424.
@@ -127,10 +130,7 @@ protected:
             out.put(static_cast<char>(i < image.size() ? image[i] : 0));
         return path;
     }
-    static std::string ReadBytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string ReadBytes(const fs::path& path) { return test::ReadFile(path); }
 
     struct DialogCall {
         FileDialogKind Kind;

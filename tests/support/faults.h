@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,54 +14,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
+
 namespace porchlit::test {
 
 namespace fs = std::filesystem;
-
-inline void PutFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string GetFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::size_t EntriesIn(const fs::path& dir) {
-    std::size_t n = 0;
-    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
-        ++n;
-    return n;
-}
-
-// A directory under the system's temporary directory that a plain user can
-// use too (see PlainUser), removed with everything in it.
-class SharedTempDir {
-public:
-    SharedTempDir() {
-        std::string pattern = (fs::temp_directory_path() / "porchlit-hardening-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        Path = pattern;
-        ::chmod(Path.c_str(), 0755);
-    }
-    ~SharedTempDir() {
-        std::error_code ec;
-        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Path, ec);
-    }
-    SharedTempDir(const SharedTempDir&) = delete;
-    SharedTempDir& operator=(const SharedTempDir&) = delete;
-    fs::path operator/(std::string_view name) const { return Path / name; }
-    fs::path Path;
-};
 
 // Root passes every permission check, so a read-only file means nothing to
 // it. As root this scope takes the effective ids of "nobody" and gives the
@@ -77,7 +39,9 @@ public:
     // The file or directory becomes the plain user's own.
     void Own(const fs::path& path) const {
         if (WasRoot)
-            (void)::lchown(path.c_str(), Nobody, Nobody);
+            if (::lchown(path.c_str(), Nobody, Nobody) != 0) {
+                // The test that needs it fails on its own then.
+            }
     }
     void Enter() {
         if (WasRoot && !Inside) {
@@ -86,8 +50,9 @@ public:
     }
     void Leave() {
         if (Inside) {
-            (void)::seteuid(0);
-            (void)::setegid(0);
+            // Back to root always works for a process that was root.
+            if (::seteuid(0) != 0 || ::setegid(0) != 0) {
+            }
             Inside = false;
         }
     }
@@ -231,5 +196,44 @@ private:
     int ToHelper = -1, FromHelper = -1;
     bool Ready = false;
 };
+
+// Starts a window program as a child, offscreen, with HOME at home, under a
+// file-size limit and with SIGXFSZ at its default, as a shell would start it
+// after `ulimit -f`. True once the running program ignores the signal, so
+// that a write past the limit fails with EFBIG and is told like any failed
+// write instead of ending the program; false when it never does or ends
+// first. The program is killed afterwards.
+inline bool IgnoresTheFileSizeSignal(const std::string& program, const fs::path& home) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("HOME", home.c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    const unsigned long long bit = 1ull << (SIGXFSZ - 1);
+    bool ignores = false;
+    // The signal is set at the start of main(); allow a slow machine its start.
+    for (int tries = 0; tries < 3000 && !ignores; ++tries) {
+        if (::waitpid(child, nullptr, WNOHANG) == child)
+            return false; // ended on its own
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("SigIgn:", 0) == 0)
+                ignores = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        if (!ignores)
+            ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return ignores;
+}
 
 } // namespace porchlit::test

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Whole-process batch figures of porchlit-render, each a ratio of two runs
+made side by side (interleaved, pinned with taskset), so that the load of a
+shared machine falls on both alike.
+
+    bench/batch_ratios.py BIN_DIR [--one 12] [--cores 12-14] [--repeat 5]
+                          [--only NAME ...] [--work DIR]
+
+BIN_DIR holds porchlit-render (use a Release build). Prints one line per
+target: min/median/max of the ratio over the repeats, and the target.
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+STREETS = ["Elm", "Oak", "Maple", "Birch", "Cedar", "Pine", "Walnut", "Caf\u00e9", "Willow", "Ash"]
+
+
+def write_sheet(path, rows):
+    if os.path.exists(path):
+        return path
+    rnd = random.Random(rows)
+    with open(path + ".part", "w", encoding="utf-8") as f:
+        f.write("Location,Price,TaxRate,Realtor,FixedInterest\n")
+        for i in range(rows):
+            f.write('"%d %s Street, Ourtown","$%d,%03d",%.1f,"Offered by: Agent %d",%.1f\n' % (
+                100 + i, rnd.choice(STREETS), rnd.randint(90, 900), rnd.randint(0, 999),
+                rnd.randint(5, 30) / 10, i, rnd.randint(30, 90) / 10))
+    os.rename(path + ".part", path)
+    return path
+
+
+def run(cpus, args, out=None):
+    """Wall seconds and peak resident set (MB) of one run."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    if out:
+        shutil.rmtree(out, ignore_errors=True)
+    start = time.perf_counter()
+    p = subprocess.Popen(["taskset", "-c", cpus] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    err = p.stderr.read().decode(errors="replace")
+    p.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(args), err))
+    if out:
+        shutil.rmtree(out, ignore_errors=True)
+    return wall, usage.ru_maxrss / 1024.0
+
+
+def side_by_side(repeat, a, b, what):
+    """Ratio a/b of `what` (0 time, 1 memory), a and b run in turn."""
+    ratios = []
+    for _ in range(repeat):
+        ra, rb = a(), b()
+        ratios.append(ra[what] / rb[what])
+    return ratios
+
+
+def show(name, ratios, target, command):
+    lo, med, hi = min(ratios), statistics.median(ratios), max(ratios)
+    verdict = "met" if med <= target else "NOT met"
+    print("%-34s %.3f / %.3f / %.3f  (target <= %.2f: %s)" % (name, lo, med, hi, target, verdict))
+    print("    " + command)
+    sys.stdout.flush()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("bin")
+    ap.add_argument("--one", default="12")
+    ap.add_argument("--cores", default="12-14")
+    ap.add_argument("--repeat", type=int, default=5)
+    ap.add_argument("--only", nargs="*")
+    ap.add_argument("--work", default=None)
+    o = ap.parse_args()
+    render = os.path.join(o.bin, "porchlit-render")
+    work = o.work or os.path.join(tempfile.gettempdir(), "porchlit-batch-bench")
+    os.makedirs(work, exist_ok=True)
+    shm = tempfile.mkdtemp(prefix="porchlit-batch-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    sheet = lambda n: write_sheet(os.path.join(work, "rows%d.csv" % n), n)
+    out = os.path.join(work, "out")
+    pdf = os.path.join(work, "all.pdf")
+    want = lambda name: not o.only or name in o.only
+    R = o.repeat
+
+    def r(cpus, n, *extra, dest=out):
+        return lambda: run(cpus, [render, "--data", sheet(n)] + list(extra), dest if "--output-dir" in extra else None)
+
+    print("porchlit-render %s; one core: %s, several: %s; %d runs each" % (render, o.one, o.cores, R))
+    if want("combine"):
+        show("--combine 1000, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--combine", pdf),
+                                                         r(o.one, 1000, "--combine", pdf), 0), 0.45,
+             "taskset -c %s vs %s porchlit-render --data rows1000.csv --combine all.pdf" % (o.cores, o.one))
+    if want("separate"):
+        show("separate PDF / combined page, 1 core", side_by_side(R, r(o.one, 1000, "--output-dir", out),
+                                                                  r(o.one, 1000, "--combine", pdf), 0), 1.25,
+             "taskset -c %s porchlit-render --data rows1000.csv: --output-dir out vs --combine all.pdf" % o.one)
+    if want("pdf100"):
+        show("100 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 100, "--output-dir", out),
+                                                   r(o.one, 100, "--output-dir", out), 0), 0.45,
+             "taskset -c %s vs %s porchlit-render --data rows100.csv --output-dir out" % (o.cores, o.one))
+    if want("pdf1000"):
+        show("1000 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--output-dir", out),
+                                                    r(o.one, 1000, "--output-dir", out), 0), 0.38,
+             "taskset -c %s vs %s porchlit-render --data rows1000.csv --output-dir out" % (o.cores, o.one))
+    if want("png100"):
+        show("100 PNGs at 150 dpi, 3 cores / 1",
+             side_by_side(R, r(o.cores, 100, "--output-dir", out, "--format", "png"),
+                          r(o.one, 100, "--output-dir", out, "--format", "png"), 0), 0.45,
+             "taskset -c %s vs %s porchlit-render --data rows100.csv --output-dir out --format png" % (o.cores, o.one))
+    # Memory: 100,000 flyers against 1,000, written to a tmpfs (their bytes
+    # are not the process's), one repeat fewer as each big run is long.
+    big = os.path.join(shm, "out")
+    modes = [
+        ("memory --output-dir PDF", ["--output-dir", big]),
+        ("memory --output-dir PNG (30 dpi)", ["--output-dir", big, "--format", "png", "--dpi", "30"]),
+        ("memory --combine", ["--combine", os.path.join(shm, "all.pdf")]),
+        ("memory --dump --analysis", ["--dump", "--analysis"]),
+    ]
+    for name, extra in modes:
+        if want("memory"):
+            show(name + ", 100k / 1k", side_by_side(max(1, R // 2), r(o.cores, 100000, *extra, dest=big),
+                                                    r(o.cores, 1000, *extra, dest=big), 1), 1.25,
+                 "taskset -c %s porchlit-render --data rows100000.csv vs rows1000.csv %s" % (o.cores, " ".join(extra)))
+    if want("dump2m"):
+        peak = [run(o.cores, [render, "--data", sheet(2000000), "--dump"])[1] for _ in range(max(1, R // 2))]
+        show("--dump of 2,000,000 rows, MB / 200", [p / 200 for p in peak], 1.0,
+             "taskset -c %s porchlit-render --data rows2000000.csv --dump > /dev/null (peak RSS)" % o.cores)
+    shutil.rmtree(shm, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
