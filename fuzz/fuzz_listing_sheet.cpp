@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "flyer/record_image.h"
 #include "fuzz_support.h"
 #include "sheet/sheet_reader.h"
 #include "sheet/sheet_text.h"
