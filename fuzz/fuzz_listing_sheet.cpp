@@ -3,6 +3,7 @@
 // no flyer's file name can leave the output folder, hold a control
 // character, be too long for a file system or repeat another's in any
 // letter case. Every message stays short and free of control characters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "flyer/record_image.h"
 #include "fuzz_support.h"
 #include "sheet/sheet_reader.h"
 #include "sheet/sheet_text.h"
@@ -42,6 +44,50 @@ void CheckMessage(const std::string& text) {
     FUZZ_CHECK(text.size() < 4 * MessageQuoteMax + 200);
 }
 
+// Hands out its bytes a few at a time, as a slow pipe does.
+class Dribble final : public SheetSource {
+public:
+    Dribble(std::string_view bytes, std::size_t step) : Bytes(bytes), Step(step) {}
+    long Read(char* buffer, std::size_t size) override {
+        std::size_t n = std::min({size, Step, Bytes.size()});
+        std::memcpy(buffer, Bytes.data(), n);
+        Bytes.remove_prefix(n);
+        return static_cast<long>(n);
+    }
+
+private:
+    std::string_view Bytes;
+    std::size_t Step;
+};
+
+// The same sheet read with a short start and in small pieces, so that the
+// rows after the start go through the streaming path: wherever the short
+// start decides as the whole did, every row comes out the same.
+void CheckStreamed(std::string_view sheet, const FlyerRecord& base, const Listing& whole) {
+    SheetOptions options{whole.Header.DecimalMark, 1 + sheet.size() % 61};
+    Dribble source(sheet, 1 + sheet.size() % 7);
+    SheetReader reader(source, base, options);
+    if (reader.Start() != HeaderStatus::Ok)
+        return;
+    const SheetHeader& h = reader.Header();
+    if (h.Encoding != whole.Header.Encoding || h.Separator != whole.Header.Separator ||
+        h.DecimalMark != whole.Header.DecimalMark)
+        return;
+    ListingRow row;
+    std::size_t i = 0;
+    while (reader.Next(row)) {
+        FUZZ_CHECK(i < whole.Rows.size());
+        const ListingRow& want = whole.Rows[i++];
+        FUZZ_CHECK(row.Number == want.Number);
+        FUZZ_CHECK(row.Reason == want.Reason);
+        FUZZ_CHECK(row.Flyer.has_value() == want.Flyer.has_value());
+        if (row.Flyer)
+            FUZZ_CHECK(ToImage(row.Flyer->Record) == ToImage(want.Flyer->Record) &&
+                       row.Flyer->Name == want.Flyer->Name);
+    }
+    FUZZ_CHECK(i == whole.Rows.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& note : listing.Header.Notes)
         FUZZ_CHECK(IsUtf8(note) && !HoldsControl(note));
+    CheckStreamed(sheet, base, listing);
     std::set<std::string> files;
     int previous = 1;
     for (const ListingRow& row : listing.Rows) {

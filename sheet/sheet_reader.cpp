@@ -14,9 +14,6 @@
 namespace porchlit {
 namespace {
 
-// The encoding, the separator and the decimal mark are decided from this
-// much of the sheet, so that a pipe can be read row by row after it.
-constexpr std::size_t StartBytes = 64u << 10;
 constexpr std::size_t PieceBytes = 64u << 10;
 
 constexpr char Separators[] = {',', ';', '\t'};
@@ -131,10 +128,11 @@ HeaderStatus SheetReader::Start() {
     s.Started = true;
     std::string raw;
     bool complete = false;
-    while (raw.size() < StartBytes) {
+    const std::size_t startBytes = std::max<std::size_t>(s.Options.StartBytes, 1);
+    while (raw.size() < startBytes) {
         std::size_t had = raw.size();
-        raw.resize(StartBytes);
-        long n = s.Source.Read(raw.data() + had, StartBytes - had);
+        raw.resize(startBytes);
+        long n = s.Source.Read(raw.data() + had, startBytes - had);
         if (n < 0) {
             s.Error = std::string("the sheet cannot be read: ") + std::strerror(errno);
             return HeaderStatus::CannotRead;

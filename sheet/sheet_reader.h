@@ -62,6 +62,10 @@ struct SheetOptions {
     // The decimal mark when the sheet's numbers do not show it: the user's
     // (UserDecimalMark()), else the full stop.
     char FallbackDecimalMark = '.';
+    // The encoding, the separator, the decimal mark and the columns without
+    // a name are decided from this much of the sheet, so that a pipe can be
+    // read row by row after it. Smaller only to test the rows after it.
+    std::size_t StartBytes = 64u << 10;
 };
 
 // What the start of the sheet decided, for every row alike.
