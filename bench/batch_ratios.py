@@ -10,6 +10,7 @@ BIN_DIR holds porchlit-render (use a Release build). Prints one line per
 target: min/median/max of the ratio over the repeats, and the target.
 """
 import argparse
+import json
 import os
 import random
 import shutil
@@ -54,6 +55,12 @@ def run(cpus, args, out=None):
     return wall, usage.ru_maxrss / 1024.0
 
 
+def _timed_shell(cpus, script):
+    start = time.perf_counter()
+    subprocess.run(["taskset", "-c", cpus, "sh", "-c", script], check=True)
+    return time.perf_counter() - start
+
+
 def side_by_side(repeat, a, b, what):
     """Ratio a/b of `what` (0 time, 1 memory), a and b run in turn."""
     ratios = []
@@ -94,6 +101,18 @@ def main():
         return lambda: run(cpus, [render, "--data", sheet(n)] + list(extra), dest if "--output-dir" in extra else None)
 
     print("porchlit-render %s; one core: %s, several: %s; %d runs each" % (render, o.one, o.cores, R))
+    if want("machine"):
+        # What the machine itself gives: three hashes of 200 MB at once on
+        # the cores against one after another on one core. A shared, busy
+        # machine gives less than 1/3; the figures below are bounded by it.
+        blob = os.path.join(shm, "blob")
+        with open(blob, "wb") as f:
+            f.write(os.urandom(200 << 20))
+        three = "sha256sum %s >/dev/null & sha256sum %s >/dev/null & sha256sum %s >/dev/null; wait" % ((blob,) * 3)
+        hashes = lambda cpus: lambda: (_timed_shell(cpus, three), 0)
+        show("machine: 3 hashes, 3 cores / 1", side_by_side(R, hashes(o.cores), hashes(o.one), 0), 0.34,
+             "taskset -c %s vs %s sh -c '%s'" % (o.cores, o.one, three.replace(blob, "BLOB")))
+        os.remove(blob)
     if want("combine"):
         show("--combine 1000, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--combine", pdf),
                                                          r(o.one, 1000, "--combine", pdf), 0), 0.45,
@@ -115,6 +134,31 @@ def main():
              side_by_side(R, r(o.cores, 100, "--output-dir", out, "--format", "png"),
                           r(o.one, 100, "--output-dir", out, "--format", "png"), 0), 0.45,
              "taskset -c %s vs %s porchlit-render --data rows100.csv --output-dir out --format png" % (o.cores, o.one))
+    # In one process (no start-up in the figure): Google Benchmark's batch
+    # of 100 flyers, threads from the affinity mask.
+    bench = os.path.join(o.bin, "bench_render")
+
+    def in_process(cpus, name):
+        def one():
+            out = subprocess.run(["taskset", "-c", cpus, bench, "--benchmark_filter=^%s/real_time$" % name,
+                                  "--benchmark_format=json", "--benchmark_min_time=0.5"],
+                                 check=True, capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            return json.loads(out.stdout)["benchmarks"][0]["real_time"], 0
+        return one
+
+    for key, name, target in [("bench-pdf100", "BM_ExportPdfBatchOf100/0", 0.45),
+                              ("bench-combine100", "BM_ExportCombinedPdf100", 0.45),
+                              ("bench-png100", "BM_ExportPngBatchOf100/0", 0.45)]:
+        if want(key) and os.path.exists(bench):
+            show("in process %s, 3 cores / 1" % name,
+                 side_by_side(R, in_process(o.cores, name), in_process(o.one, name), 0), target,
+                 "taskset -c %s vs %s %s --benchmark_filter=%s" % (o.cores, o.one, bench, name))
+    if want("bench-separate") and os.path.exists(bench):
+        show("in process separate / combined, 1 core",
+             side_by_side(R, in_process(o.one, "BM_ExportPdfBatchOf100/1"),
+                          in_process(o.one, "BM_ExportCombinedPdf100"), 0), 1.25,
+             "taskset -c %s %s: BM_ExportPdfBatchOf100/1 vs BM_ExportCombinedPdf100" % (o.one, bench))
+
     # Memory: 100,000 flyers against 1,000, written to a tmpfs (their bytes
     # are not the process's), one repeat fewer as each big run is long.
     big = os.path.join(shm, "out")

@@ -73,9 +73,10 @@ public:
     int ColorDepth() const override { return Inner.ColorDepth(); }
     void SelectFont(const FontRequest& font) override {
         Kept kept{std::string(font.FaceName), font};
+        // A PDF embeds a face once whatever its sizes: one size of each
+        // face and style is enough.
         if (std::none_of(Fonts.begin(), Fonts.end(), [&](const Kept& k) {
-                return k.Face == kept.Face && k.Request.Height == font.Height && k.Request.Weight == font.Weight &&
-                       k.Request.Italic == font.Italic;
+                return k.Face == kept.Face && k.Request.Weight == font.Weight && k.Request.Italic == font.Italic;
             }))
             Fonts.push_back(std::move(kept));
         Inner.SelectFont(font);
