@@ -259,9 +259,18 @@ std::string EncodeLineBreaks(std::string_view text) {
 }
 
 OwnerInfo ReadOwner(const std::filesystem::path& path) {
+    const OwnerKeys keys = FindOwner(path);
+    return {keys.Name.value_or(""), keys.Company.value_or("")};
+}
+
+OwnerKeys FindOwner(const std::filesystem::path& path) {
     const IniFile ini = IniFile::Load(path);
-    return {ini.GetString("Owner", "Name", "", OwnerNameMax + 1),
-            ini.GetString("Owner", "Company", "", OwnerCompanyMax + 1)};
+    const auto value = [&](std::string_view key, std::size_t limit) -> std::optional<std::string> {
+        if (!ini.Find("Owner", key))
+            return std::nullopt;
+        return ini.GetString("Owner", key, "", limit + 1);
+    };
+    return {value("Name", OwnerNameMax), value("Company", OwnerCompanyMax)};
 }
 
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path) {
@@ -271,6 +280,14 @@ WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path
     ini->SetString("Owner", "Name", owner.Name);
     ini->SetString("Owner", "Company", owner.Company);
     return ini->Save(path);
+}
+
+WriteResult WriteOwnerUtf8(std::string_view name, std::string_view company, const std::filesystem::path& path) {
+    const AnsiConversion ansiName = Utf8ToAnsi(FirstCharacters(name, OwnerNameMax));
+    const AnsiConversion ansiCompany = Utf8ToAnsi(FirstCharacters(company, OwnerCompanyMax));
+    if (!ansiName.Ok || !ansiCompany.Ok)
+        return WriteResult::Refused(NotAnsiReason);
+    return WriteOwner({ansiName.Text, ansiCompany.Text}, path);
 }
 
 namespace {

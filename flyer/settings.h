@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,9 +70,23 @@ struct OwnerInfo {
     std::string Company; // Windows-1252, at most 127 characters
 };
 OwnerInfo ReadOwner(const std::filesystem::path& path);
+// The same values for a caller that offers one of its own where the file
+// has none (the installer's prompts): a key that [Owner] lacks, or holds
+// without '=', is nothing rather than empty.
+struct OwnerKeys {
+    std::optional<std::string> Name;
+    std::optional<std::string> Company;
+};
+[[nodiscard]] OwnerKeys FindOwner(const std::filesystem::path& path);
 // Stores both in [Owner], every other byte of the file kept; a file that
-// exists but cannot be read is left alone (a failure).
+// exists but cannot be read, or that the user may not write, is left alone
+// (a failure).
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path);
+// The same for values as typed (UTF-8): each is cut to its limit in
+// characters, then turned into Windows-1252. When the code page lacks a
+// character of what is kept, nothing is written and the result is refused
+// with NotAnsiReason: a typed name is stored as typed or not at all.
+WriteResult WriteOwnerUtf8(std::string_view name, std::string_view company, const std::filesystem::path& path);
 
 // The folder Open and Save As start in: [Files] LastFolder, kept in
 // Windows-1252 in the file and handed over here as a local (UTF-8) path.

@@ -1,5 +1,7 @@
 #include "setup/installer.h"
 
+#include "flyer/ansi.h"
+#include "flyer/settings.h"
 #include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
@@ -202,18 +204,19 @@ std::uint64_t Installer::ExpandedBytes(const std::string& source) const {
 }
 
 void Installer::AskOwner(const std::string& destination) {
-    // Installing over the program again starts from what that install was told.
-    OwnerValues earlier;
+    // Installing over the program again starts from what that install was
+    // told, as the program reads it: a name that is there but empty stays empty.
+    OwnerKeys earlier;
     if (Drives.FileExists(JoinPath(destination, "PORCHLIT.EXE")))
         if (const auto ini = Drives.HostPath(JoinPath(destination, "PORCHLIT.INI")))
-            earlier = ReadOwnerValues(*ini);
+            earlier = FindOwner(*ini);
     // The account's name is offered only when the code page holds all of it:
     // the prompts take nothing else.
-    std::string guess = earlier.Name ? *earlier.Name : AccountName ? AccountName() : "";
+    std::string guess = earlier.Name ? AnsiToUtf8(*earlier.Name) : AccountName ? AccountName() : "";
     if (!FitsCodePage(guess))
         guess.clear();
     OwnerName = FirstCharacters(guess, OwnerNameMax);
-    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyMax);
+    OwnerCompany = AnsiToUtf8(earlier.Company.value_or(""));
     if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameMax, PromptText::CodePage))
         OwnerName.clear();
     if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyMax, PromptText::CodePage))
@@ -258,7 +261,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
 void Installer::StoreOwner(const std::string& destination) {
     const std::string dosIni = JoinPath(destination, "PORCHLIT.INI");
     const auto ini = Drives.HostPath(dosIni);
-    if (!ini || !WriteOwnerValues(*ini, OwnerName, OwnerCompany))
+    if (!ini || !WriteOwnerUtf8(OwnerName, OwnerCompany, *ini))
         Box("Your name and company could not be stored in " + dosIni + ".", SetupError, MB_OK | MB_ICONEXCLAMATION);
 }
 
