@@ -1,5 +1,6 @@
 #include "setup/desktop_files.h"
 
+#include "flyer/ascii.h"
 #include "setup/installed_files.h"
 #include "setup/install_record.h"
 
@@ -91,9 +92,7 @@ std::string ExecValue(const std::string& program, const std::string& fieldCodes)
 std::string PlainProgramName(const fs::path& program) {
     std::string name;
     for (char c : program.stem().string())
-        name += std::isalnum(static_cast<unsigned char>(c))
-                    ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                    : '-';
+        name += std::isalnum(static_cast<unsigned char>(c)) ? AsciiLower(c) : '-';
     return name.empty() ? std::string("program") : name;
 }
 

@@ -1,12 +1,12 @@
 #include "setup/installer.h"
 
 #include "flyer/ansi.h"
+#include "flyer/ascii.h"
 #include "flyer/settings.h"
 #include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
 #include "setup/registration.h"
-#include "setup/text.h"
 
 
 #include <algorithm>
@@ -162,11 +162,11 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     // folder has no letter and is queried where it lies. When neither can
     // be queried the check is left out: a full disk still shows as a failed
     // copy below.
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(destination[0])));
+    const char letter = AsciiUpper(destination[0]);
     std::optional<std::uint64_t> freeBytes;
     if (host)
         freeBytes = FreeHostSpace(destination);
-    else if (std::isalpha(static_cast<unsigned char>(letter)))
+    else if (letter >= 'A' && letter <= 'Z')
         freeBytes = FreeSpace(letter - 'A' + 1);
 
     const std::uint64_t needed = std::max(LeastInstallBytes(), ExpandedBytes(source));
