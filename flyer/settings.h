@@ -24,6 +24,17 @@ std::filesystem::path ProgramDir();
 // file counts: the per-user install makes ~/.local/share/porchlit/bin itself.
 std::filesystem::path PackageDataDir(const std::filesystem::path& programDir);
 
+// The user's home folder: $HOME, or the account's home in the password
+// database when the environment has none (a service or sudo -H may leave
+// HOME unset); empty when neither is known.
+std::filesystem::path HomeFolder();
+
+// A base folder of the desktop's rules ($XDG_CONFIG_HOME, $XDG_DATA_HOME):
+// the variable's value when it is an absolute path (an empty or relative one
+// is invalid and ignored), else home/fallback ("HOME/.config"); empty when
+// there is no home either.
+std::filesystem::path BaseFolder(const char* value, const std::filesystem::path& home, std::string_view fallback);
+
 // Where PORCHLIT.INI lives. For the package's programs:
 // $XDG_CONFIG_HOME/porchlit/ (an unset, empty or relative value means
 // HOME/.config), also for root, who must not write into /usr/bin. For any

@@ -269,8 +269,8 @@ TEST(Settings, WriteOwnerUtf8CutsThenRefusesWhatTheCodePageLacks) {
     const auto path = dir / "PORCHLIT.INI";
     const std::string han = "\xE4\xB8\xAD"; // U+4E2D, not in Windows-1252
     ASSERT_TRUE(WriteOwnerUtf8(std::string(63, 'n') + han, std::string(126, 'c') + "\xC3\xA9" + han, path));
-    EXPECT_EQ(ReadFile(path), "[Owner]\r\nName=" + std::string(63, 'n') + "\r\nCompany=" + std::string(126, 'c') +
-                                  "\xE9\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Owner]\r\nName=" + std::string(63, 'n') + "\r\nCompany=" + std::string(126, 'c') + "\xE9\r\n");
     const WriteResult refused = WriteOwnerUtf8("Pat", std::string(126, 'c') + han, path);
     EXPECT_FALSE(refused.Ok);
     EXPECT_EQ(refused.Reason, NotAnsiReason);

@@ -82,8 +82,7 @@ TEST(OwnerIni, RewritingBothKeysKeepsEveryOtherLine) {
         // spelling kept and the blanks around '=' dropped.
         {"[Owner]\nName = Alexandra Lender\nCompany= Old Co\n[Loan]\nA=1",
          "[Owner]\nName=Pat\nCompany=New\n[Loan]\nA=1"},
-        {"[Owner]\nCompany =Old Co\nname=Alexandra Lender\n[Loan]\nA=1",
-         "[Owner]\nCompany=New\nname=Pat\n[Loan]\nA=1"},
+        {"[Owner]\nCompany =Old Co\nname=Alexandra Lender\n[Loan]\nA=1", "[Owner]\nCompany=New\nname=Pat\n[Loan]\nA=1"},
     };
     TempDir dir;
     const fs::path ini = dir / "PORCHLIT.INI";
