@@ -33,4 +33,8 @@ struct AnsiConversion {
 // be held; nothing is dropped silently.
 AnsiConversion Utf8ToAnsi(std::string_view utf8);
 
+// The first `limit` characters of a UTF-8 text (a character starts at every
+// byte that is no continuation byte), so a cut never splits one.
+std::string FirstCharacters(std::string_view utf8, std::size_t limit);
+
 } // namespace porchlit

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flyer/ascii.h"
 #include "flyer/atomic_file.h"
 
 namespace porchlit {
@@ -13,19 +14,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -81,12 +69,12 @@ namespace {
 
 constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
 
-// FNV-1a over the name as SameName compares it, its bits mixed well (the
+// FNV-1a over the name as EqualsIgnoringCase compares it, its bits mixed well (the
 // table below probes linearly, which punishes clustered hashes).
 std::size_t NameHash(std::string_view name, std::size_t seed) {
     std::uint64_t h = 14695981039346656037ull ^ seed;
     for (char c : name)
-        h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+        h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
     h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
     h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ull;
     return static_cast<std::size_t>(h ^ (h >> 33));
@@ -176,7 +164,7 @@ void IniFile::Parse() {
                 continue;
             const std::string_view name = ProfileTrim(body.substr(1, close - 1));
             place(name, l.NameBegin, l.NameEnd);
-            const auto same = [&](std::size_t i) { return SameName(NameOf(Sections[i].Header), name); };
+            const auto same = [&](std::size_t i) { return EqualsIgnoringCase(NameOf(Sections[i].Header), name); };
             if (!Add(SectionNames, NameHash(name, 0), Sections.size(), same)) {
                 current = NoEntry; // a later section of a name already seen is never found
                 continue;
@@ -204,7 +192,9 @@ void IniFile::Parse() {
         l.Section = current;
         Sections[current].LastKey = l;
         const std::string_view name = NameOf(l);
-        const auto same = [&](std::size_t i) { return Keys[i].Section == current && SameName(NameOf(Keys[i]), name); };
+        const auto same = [&](std::size_t i) {
+            return Keys[i].Section == current && EqualsIgnoringCase(NameOf(Keys[i]), name);
+        };
         if (Add(KeyNames, NameHash(name, current + 1), Keys.size(), same))
             Keys.push_back(l);
     }
@@ -212,8 +202,9 @@ void IniFile::Parse() {
 
 const IniFile::SectionInfo* IniFile::FindSection(std::string_view section) const {
     section = ProfileTrim(section);
-    const std::size_t i = Lookup(SectionNames, NameHash(section, 0),
-                                 [&](std::size_t s) { return SameName(NameOf(Sections[s].Header), section); });
+    const std::size_t i = Lookup(SectionNames, NameHash(section, 0), [&](std::size_t s) {
+        return EqualsIgnoringCase(NameOf(Sections[s].Header), section);
+    });
     return i == NoEntry ? nullptr : &Sections[i];
 }
 
@@ -221,7 +212,7 @@ const IniFile::Line* IniFile::FindKey(const SectionInfo& s, std::string_view key
     key = ProfileTrim(key);
     const std::size_t section = static_cast<std::size_t>(&s - Sections.data());
     const std::size_t i = Lookup(KeyNames, NameHash(key, section + 1), [&](std::size_t k) {
-        return Keys[k].Section == section && SameName(NameOf(Keys[k]), key);
+        return Keys[k].Section == section && EqualsIgnoringCase(NameOf(Keys[k]), key);
     });
     return i == NoEntry ? nullptr : &Keys[i];
 }

@@ -120,30 +120,35 @@ std::filesystem::path PackageDataDir(const std::filesystem::path& programDir) {
     return std::filesystem::is_regular_file(data / "porchlit.hlp", ec) ? data : std::filesystem::path();
 }
 
+std::filesystem::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::filesystem::path BaseFolder(const char* value, const std::filesystem::path& home, std::string_view fallback) {
+    if (value && value[0] == '/')
+        return value;
+    if (home.empty())
+        return {};
+    return home / fallback;
+}
+
 std::filesystem::path SettingsPath(const std::filesystem::path& programDir, const char* xdgConfigHome,
                                    const char* home) {
     if (PackageDataDir(programDir).empty())
         return programDir / FileName;
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base
-    // directory rules say.
-    std::filesystem::path config;
-    if (xdgConfigHome && xdgConfigHome[0] == '/')
-        config = xdgConfigHome;
-    else if (home && home[0] != '\0')
-        config = std::filesystem::path(home) / ".config";
-    else
+    const std::filesystem::path config = BaseFolder(xdgConfigHome, home ? home : "", ".config");
+    if (config.empty())
         return programDir / FileName; // no home to keep it in
     return config / "porchlit" / FileName;
 }
 
 std::filesystem::path SettingsPath() {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') {
-        // A service or sudo -H may leave HOME unset; the account still has one.
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    return SettingsPath(ProgramDir(), std::getenv("XDG_CONFIG_HOME"), home);
+    return SettingsPath(ProgramDir(), std::getenv("XDG_CONFIG_HOME"), HomeFolder().c_str());
 }
 
 WriteResult MakeSettingsFolder(const std::filesystem::path& settingsFile) {
@@ -259,9 +264,18 @@ std::string EncodeLineBreaks(std::string_view text) {
 }
 
 OwnerInfo ReadOwner(const std::filesystem::path& path) {
+    const OwnerKeys keys = FindOwner(path);
+    return {keys.Name.value_or(""), keys.Company.value_or("")};
+}
+
+OwnerKeys FindOwner(const std::filesystem::path& path) {
     const IniFile ini = IniFile::Load(path);
-    return {ini.GetString("Owner", "Name", "", OwnerNameMax + 1),
-            ini.GetString("Owner", "Company", "", OwnerCompanyMax + 1)};
+    const auto value = [&](std::string_view key, std::size_t limit) -> std::optional<std::string> {
+        if (!ini.Find("Owner", key))
+            return std::nullopt;
+        return ini.GetString("Owner", key, "", limit + 1);
+    };
+    return {value("Name", OwnerNameMax), value("Company", OwnerCompanyMax)};
 }
 
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path) {
@@ -271,6 +285,14 @@ WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path
     ini->SetString("Owner", "Name", owner.Name);
     ini->SetString("Owner", "Company", owner.Company);
     return ini->Save(path);
+}
+
+WriteResult WriteOwnerUtf8(std::string_view name, std::string_view company, const std::filesystem::path& path) {
+    const AnsiConversion ansiName = Utf8ToAnsi(FirstCharacters(name, OwnerNameMax));
+    const AnsiConversion ansiCompany = Utf8ToAnsi(FirstCharacters(company, OwnerCompanyMax));
+    if (!ansiName.Ok || !ansiCompany.Ok)
+        return WriteResult::Refused(NotAnsiReason);
+    return WriteOwner({ansiName.Text, ansiCompany.Text}, path);
 }
 
 namespace {

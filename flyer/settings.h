@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ std::filesystem::path ProgramDir();
 // from anywhere else (the build tree, the per-user install). Only the help
 // file counts: the per-user install makes ~/.local/share/porchlit/bin itself.
 std::filesystem::path PackageDataDir(const std::filesystem::path& programDir);
+
+// The user's home folder: $HOME, or the account's home in the password
+// database when the environment has none (a service or sudo -H may leave
+// HOME unset); empty when neither is known.
+std::filesystem::path HomeFolder();
+
+// A base folder of the desktop's rules ($XDG_CONFIG_HOME, $XDG_DATA_HOME):
+// the variable's value when it is an absolute path (an empty or relative one
+// is invalid and ignored), else home/fallback ("HOME/.config"); empty when
+// there is no home either.
+std::filesystem::path BaseFolder(const char* value, const std::filesystem::path& home, std::string_view fallback);
 
 // Where PORCHLIT.INI lives. For the package's programs:
 // $XDG_CONFIG_HOME/porchlit/ (an unset, empty or relative value means
@@ -69,9 +81,23 @@ struct OwnerInfo {
     std::string Company; // Windows-1252, at most 127 characters
 };
 OwnerInfo ReadOwner(const std::filesystem::path& path);
+// The same values for a caller that offers one of its own where the file
+// has none (the installer's prompts): a key that [Owner] lacks, or holds
+// without '=', is nothing rather than empty.
+struct OwnerKeys {
+    std::optional<std::string> Name;
+    std::optional<std::string> Company;
+};
+[[nodiscard]] OwnerKeys FindOwner(const std::filesystem::path& path);
 // Stores both in [Owner], every other byte of the file kept; a file that
-// exists but cannot be read is left alone (a failure).
+// exists but cannot be read, or that the user may not write, is left alone
+// (a failure).
 WriteResult WriteOwner(const OwnerInfo& owner, const std::filesystem::path& path);
+// The same for values as typed (UTF-8): each is cut to its limit in
+// characters, then turned into Windows-1252. When the code page lacks a
+// character of what is kept, nothing is written and the result is refused
+// with NotAnsiReason: a typed name is stored as typed or not at all.
+WriteResult WriteOwnerUtf8(std::string_view name, std::string_view company, const std::filesystem::path& path);
 
 // The folder Open and Save As start in: [Files] LastFolder, kept in
 // Windows-1252 in the file and handed over here as a local (UTF-8) path.

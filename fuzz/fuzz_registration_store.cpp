@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "flyer/ascii.h"
 #include "flyer/atomic_file.h"
 #include "setup/registration.h"
-#include "setup/text.h"
 
 using namespace porchlit;
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "setup/dde.h"
 
-#include "setup/text.h"
+#include "flyer/ascii.h"
 
 #include <cctype>
 #include <map>

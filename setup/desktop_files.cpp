@@ -1,5 +1,7 @@
 #include "setup/desktop_files.h"
 
+#include "flyer/ascii.h"
+#include "flyer/settings.h"
 #include "setup/installed_files.h"
 #include "setup/install_record.h"
 
@@ -25,22 +27,11 @@ namespace porchlit {
 extern const unsigned char ProgramIcon[];
 extern const std::size_t ProgramIcon_SIZE;
 
-namespace {
-
-fs::path FromEnvironment(const char* name, const char* fallback) {
-    if (const char* value = std::getenv(name); value && value[0] == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "") / fallback;
-}
-
-} // namespace
-
 fs::path XdgConfigHome() {
-    return FromEnvironment("XDG_CONFIG_HOME", ".config");
+    return BaseFolder(std::getenv("XDG_CONFIG_HOME"), HomeFolder(), ".config");
 }
 fs::path XdgDataHome() {
-    return FromEnvironment("XDG_DATA_HOME", ".local/share");
+    return BaseFolder(std::getenv("XDG_DATA_HOME"), HomeFolder(), ".local/share");
 }
 
 std::string ExecArgument(const std::string& argument) {
@@ -91,9 +82,7 @@ std::string ExecValue(const std::string& program, const std::string& fieldCodes)
 std::string PlainProgramName(const fs::path& program) {
     std::string name;
     for (char c : program.stem().string())
-        name += std::isalnum(static_cast<unsigned char>(c))
-                    ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                    : '-';
+        name += std::isalnum(static_cast<unsigned char>(c)) ? AsciiLower(c) : '-';
     return name.empty() ? std::string("program") : name;
 }
 

@@ -8,7 +8,8 @@
 
 namespace porchlit {
 
-// Where the desktop looks for the user's own entries (XDG base directories).
+// Where the desktop looks for the user's own entries (XDG base directories),
+// by the core's rule for the program's own settings folder.
 std::filesystem::path XdgConfigHome();
 std::filesystem::path XdgDataHome();
 

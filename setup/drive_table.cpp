@@ -1,6 +1,6 @@
 #include "setup/drive_table.h"
 
-#include "setup/text.h"
+#include "flyer/ascii.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -21,10 +21,8 @@ bool IsSeparator(char c) {
 }
 
 int DriveIndex(char letter) {
-    const auto c = static_cast<unsigned char>(letter);
-    if (!std::isalpha(c))
-        return -1;
-    return std::toupper(c) - 'A';
+    const char upper = AsciiUpper(letter);
+    return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
 }
 
 // A path that starts with '/' names a host folder, from the host's root.

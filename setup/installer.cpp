@@ -1,10 +1,12 @@
 #include "setup/installer.h"
 
+#include "flyer/ansi.h"
+#include "flyer/ascii.h"
+#include "flyer/settings.h"
 #include "setup/install_record.h"
 #include "setup/lz_expand.h"
 #include "setup/owner_ini.h"
 #include "setup/registration.h"
-#include "setup/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,11 +163,11 @@ bool Installer::InstallFiles(const std::string& source, std::string& destination
     // folder has no letter and is queried where it lies. When neither can
     // be queried the check is left out: a full disk still shows as a failed
     // copy below.
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(destination[0])));
+    const char letter = AsciiUpper(destination[0]);
     std::optional<std::uint64_t> freeBytes;
     if (host)
         freeBytes = FreeHostSpace(destination);
-    else if (std::isalpha(static_cast<unsigned char>(letter)))
+    else if (letter >= 'A' && letter <= 'Z')
         freeBytes = FreeSpace(letter - 'A' + 1);
 
     const std::uint64_t needed = std::max(LeastInstallBytes(), ExpandedBytes(source));
@@ -203,18 +205,19 @@ std::uint64_t Installer::ExpandedBytes(const std::string& source) const {
 }
 
 void Installer::AskOwner(const std::string& destination) {
-    // Installing over the program again starts from what that install was told.
-    OwnerValues earlier;
+    // Installing over the program again starts from what that install was
+    // told, as the program reads it: a name that is there but empty stays empty.
+    OwnerKeys earlier;
     if (Drives.FileExists(JoinPath(destination, "PORCHLIT.EXE")))
         if (const auto ini = Drives.HostPath(JoinPath(destination, "PORCHLIT.INI")))
-            earlier = ReadOwnerValues(*ini);
+            earlier = FindOwner(*ini);
     // The account's name is offered only when the code page holds all of it:
     // the prompts take nothing else.
-    std::string guess = earlier.Name ? *earlier.Name : AccountName ? AccountName() : "";
+    std::string guess = earlier.Name ? AnsiToUtf8(*earlier.Name) : AccountName ? AccountName() : "";
     if (!FitsCodePage(guess))
         guess.clear();
     OwnerName = FirstCharacters(guess, OwnerNameMax);
-    OwnerCompany = FirstCharacters(earlier.Company.value_or(""), OwnerCompanyMax);
+    OwnerCompany = AnsiToUtf8(earlier.Company.value_or(""));
     if (!Ui.InputBox("Porchlit Setup", "Your name:", OwnerName, OwnerNameMax, PromptText::CodePage))
         OwnerName.clear();
     if (!Ui.InputBox("Porchlit Setup", "Your company:", OwnerCompany, OwnerCompanyMax, PromptText::CodePage))
@@ -259,7 +262,7 @@ bool Installer::CopyFiles(const std::string& source, const std::string& destinat
 void Installer::StoreOwner(const std::string& destination) {
     const std::string dosIni = JoinPath(destination, "PORCHLIT.INI");
     const auto ini = Drives.HostPath(dosIni);
-    if (!ini || !WriteOwnerValues(*ini, OwnerName, OwnerCompany))
+    if (!ini || !WriteOwnerUtf8(OwnerName, OwnerCompany, *ini))
         Box("Your name and company could not be stored in " + dosIni + ".", SetupError, MB_OK | MB_ICONEXCLAMATION);
 }
 

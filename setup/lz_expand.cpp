@@ -1,7 +1,7 @@
 #include "setup/lz_expand.h"
 
+#include "flyer/ascii.h"
 #include "flyer/atomic_file.h"
-#include "setup/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

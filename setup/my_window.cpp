@@ -1,5 +1,6 @@
 #include "setup/my_window.h"
 
+#include "flyer/ansi.h"
 #include "setup/owner_ini.h"
 
 #include <QApplication>

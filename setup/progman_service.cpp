@@ -1,10 +1,10 @@
 #include "setup/progman_service.h"
 
+#include "flyer/ascii.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
 #include "setup/install_record.h"
 #include "setup/installed_files.h"
-#include "setup/text.h"
 
 #include <cctype>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "setup/registration.h"
 
+#include "flyer/ascii.h"
 #include "flyer/atomic_file.h"
 #include "setup/desktop_files.h"
 #include "setup/drive_table.h"
 #include "setup/installed_files.h"
 #include "setup/install_record.h"
-#include "setup/text.h"
 
 #include <algorithm>
 #include <cctype>

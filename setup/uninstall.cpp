@@ -1,12 +1,12 @@
 #include "setup/uninstall.h"
 
+#include "flyer/ascii.h"
 #include "flyer/atomic_file.h"
 #include "setup/installed_files.h"
 #include "setup/desktop_files.h"
 #include "setup/install_record.h"
 #include "setup/progman_service.h"
 #include "setup/registration.h"
-#include "setup/text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

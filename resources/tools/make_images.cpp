@@ -1,9 +1,13 @@
 // Draws Porchlit's tool-bar glyphs, icons and About logo. The PNGs it writes,
 // at 1x and at 2x (NAME@2x.png), are checked in under resources/images, and the desktop icon at every size
 // of the icon theme, with its SVG, under resources/images/app; run the
-// `porchlit_images` target after changing a drawing here.
+// `porchlit_images` target after changing a drawing here. The installer
+// shows the same About logo in 256 colours; `--installer-logo OUT.png`
+// writes that one (the `setup_logo` target, into setup/resources).
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,8 +16,10 @@
 #include <QRadialGradient>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -378,6 +384,21 @@ QImage Logo() {
     return img;
 }
 
+// The About logo at 1x in 256 colours, for the installer: the picture's most
+// used colours, every pixel to its nearest (a fixed palette with dithering
+// would speckle the sky).
+QImage InstallerLogo() {
+    const QImage image = Logo();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QList<QRgb> colours = counts.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return counts[a] > counts[b]; });
+    colours.resize(std::min<qsizetype>(colours.size(), 256));
+    return image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
+}
+
 bool Save(const QImage& image, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     if (!image.save(path, "PNG")) {
@@ -421,8 +442,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--installer-logo") == 0) {
+        const QFileInfo out(QString::fromLocal8Bit(argv[2]));
+        return Save(InstallerLogo(), out.dir(), out.fileName()) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY | --installer-logo OUT.png\n", argv[0]);
         return 2;
     }
     QDir dir(QString::fromLocal8Bit(argv[1]));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -234,6 +235,46 @@ TEST(Settings, OwnerIsCutToItsLimits) {
     const OwnerInfo owner = ReadOwner(path);
     EXPECT_EQ(owner.Name, std::string(63, 'N'));
     EXPECT_EQ(owner.Company, std::string(127, 'C'));
+}
+
+// What the installer's prompts start from: a key [Owner] lacks, or holds
+// without '=', is nothing, so the prompt may offer a name of its own; a key
+// that is there but empty stays empty.
+TEST(Settings, FindOwnerTellsAMissingKeyFromAnEmptyOne) {
+    const struct {
+        const char* File;
+        std::optional<std::string> Name, Company;
+    } cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"[Loan]\r\nName=x\r\n", std::nullopt, std::nullopt},
+        {"[Owner]\r\nName=\r\nCompany= \"\" \r\n", "", ""},
+        {"[Owner]\r\nName\r\nName=Later\r\n", std::nullopt, std::nullopt}, // the first key wins
+        {"[owner]\r\ncompany = Bank \r\n", std::nullopt, "Bank"},
+    };
+    TempDir dir;
+    const auto path = dir / "PORCHLIT.INI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        WriteFile(path, c.File);
+        const OwnerKeys keys = FindOwner(path);
+        EXPECT_EQ(keys.Name, c.Name);
+        EXPECT_EQ(keys.Company, c.Company);
+    }
+}
+
+// Typed values are cut to their limits before the code page is asked, so a
+// character past the limit cannot refuse what is kept; one within it does.
+TEST(Settings, WriteOwnerUtf8CutsThenRefusesWhatTheCodePageLacks) {
+    TempDir dir;
+    const auto path = dir / "PORCHLIT.INI";
+    const std::string han = "\xE4\xB8\xAD"; // U+4E2D, not in Windows-1252
+    ASSERT_TRUE(WriteOwnerUtf8(std::string(63, 'n') + han, std::string(126, 'c') + "\xC3\xA9" + han, path));
+    EXPECT_EQ(ReadFile(path),
+              "[Owner]\r\nName=" + std::string(63, 'n') + "\r\nCompany=" + std::string(126, 'c') + "\xE9\r\n");
+    const WriteResult refused = WriteOwnerUtf8("Pat", std::string(126, 'c') + han, path);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Reason, NotAnsiReason);
+    EXPECT_EQ(ReadOwner(path).Name, std::string(63, 'n')); // nothing written
 }
 
 TEST(Settings, PathIsBesideTheProgram) {

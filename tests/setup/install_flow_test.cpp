@@ -475,7 +475,8 @@ std::vector<FlowCase> Cases() {
          .Existing = {{"home/porchlit/PORCHLIT.EXE", ProgramData},
                       {"home/porchlit/PORCHLIT.INI",
                        "; mine\n[Fonts]\nTitle=Arial,24\n[owner]\ncompany = Old Co\nname=Old Name\n[Loan]\nA=1"}},
-         .Ini = "; mine\n[Fonts]\nTitle=Arial,24\n[owner]\ncompany = \"\"Q\"\"\nname=\"  Pat Lender\"\n[Loan]\nA=1"},
+         // The changed lines as the program writes them: key=value.
+         .Ini = "; mine\n[Fonts]\nTitle=Arial,24\n[owner]\ncompany=\"\"Q\"\"\nname=\"  Pat Lender\"\n[Loan]\nA=1"},
         {.Name = "over an install without [Owner]: the account name, the section added",
          .Medium = both,
          .Typed = cp,

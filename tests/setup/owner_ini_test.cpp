@@ -1,5 +1,7 @@
-// [Owner] in the installed settings file: what the program will read back,
-// in its code page, with every other byte kept.
+// [Owner] in the installed settings file, as the installer stores it: what
+// the program will read back, in its code page, with every other byte kept.
+#include "flyer/ansi.h"
+#include "flyer/settings.h"
 #include "setup/owner_ini.h"
 #include "support/files.h"
 
@@ -35,7 +37,9 @@ TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
         WriteFile(ini, "[Owner]\r\nName=Old\r\n");
-        EXPECT_EQ(WriteOwnerValues(ini, c.Typed, ""), c.Stored != nullptr);
+        const WriteResult stored = WriteOwnerUtf8(c.Typed, "", ini);
+        EXPECT_EQ(stored.Ok, c.Stored != nullptr);
+        EXPECT_EQ(stored.Reason, c.Stored ? "" : NotAnsiReason);
         EXPECT_EQ(ReadFile(ini), c.Stored ? std::string("[Owner]\r\nName=") + c.Stored + "\r\nCompany=\r\n"
                                           : "[Owner]\r\nName=Old\r\n");
         EXPECT_EQ(FitsCodePage(c.Typed), c.Stored != nullptr);
@@ -43,9 +47,9 @@ TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     // A byte the code page leaves undefined reads back as its C1 control
     // and is stored again as the same byte.
     WriteFile(ini, "[Owner]\r\nName=A\x81\r\nCompany=\r\n");
-    const std::optional<std::string> odd = ReadOwnerValues(ini).Name;
+    const std::optional<std::string> odd = FindOwner(ini).Name;
     ASSERT_TRUE(odd);
-    ASSERT_TRUE(WriteOwnerValues(ini, *odd, ""));
+    ASSERT_TRUE(WriteOwnerUtf8(AnsiToUtf8(*odd), "", ini));
     EXPECT_EQ(ReadFile(ini), "[Owner]\r\nName=A\x81\r\nCompany=\r\n");
 
     // The limits count characters, not bytes.
@@ -53,12 +57,13 @@ TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     std::string name;
     for (int i = 0; i < 70; ++i)
         name += "\xC3\xA9";
-    ASSERT_TRUE(WriteOwnerValues(ini, name, std::string(130, 'c')));
+    ASSERT_TRUE(WriteOwnerUtf8(name, std::string(130, 'c'), ini));
     EXPECT_EQ(ReadFile(ini),
               "[Owner]\r\nName=" + std::string(63, '\xE9') + "\r\nCompany=" + std::string(127, 'c') + "\r\n");
-    const OwnerValues back = ReadOwnerValues(ini);
-    EXPECT_EQ(back.Name, FirstCharacters(name, 63));
-    EXPECT_EQ(back.Name->size(), 2u * 63);
+    const OwnerKeys back = FindOwner(ini);
+    ASSERT_TRUE(back.Name);
+    EXPECT_EQ(AnsiToUtf8(*back.Name), FirstCharacters(name, 63));
+    EXPECT_EQ(back.Name->size(), 63u);
     EXPECT_EQ(back.Company, std::string(127, 'c'));
 }
 
@@ -73,10 +78,11 @@ TEST(OwnerIni, RewritingBothKeysKeepsEveryOtherLine) {
          "; top\r\n[Owner]\r\nName=Alexandra Lender\r\nCompany=New\r\n; after\r\n[Loan]\r\nA=1\r\n"},
         {"; top\r\n[Owner]\r\nCompany=Old Co\r\nName=Pat\r\n; after\r\n[Loan]\r\nA=1\r\n",
          "; top\r\n[Owner]\r\nCompany=New\r\nName=Alexandra Lender\r\n; after\r\n[Loan]\r\nA=1\r\n"},
+        // A changed line is written as the program writes it, the key's
+        // spelling kept and the blanks around '=' dropped.
         {"[Owner]\nName = Alexandra Lender\nCompany= Old Co\n[Loan]\nA=1",
-         "[Owner]\nName = Pat\nCompany= New\n[Loan]\nA=1"},
-        {"[Owner]\nCompany =Old Co\nName=Alexandra Lender\n[Loan]\nA=1",
-         "[Owner]\nCompany =New\nName=Pat\n[Loan]\nA=1"},
+         "[Owner]\nName=Pat\nCompany=New\n[Loan]\nA=1"},
+        {"[Owner]\nCompany =Old Co\nname=Alexandra Lender\n[Loan]\nA=1", "[Owner]\nCompany=New\nname=Pat\n[Loan]\nA=1"},
     };
     TempDir dir;
     const fs::path ini = dir / "PORCHLIT.INI";
@@ -84,7 +90,7 @@ TEST(OwnerIni, RewritingBothKeysKeepsEveryOtherLine) {
         SCOPED_TRACE(c.Before);
         WriteFile(ini, c.Before);
         const bool longer = std::string_view(c.After).find("Alexandra") != std::string_view::npos;
-        ASSERT_TRUE(WriteOwnerValues(ini, longer ? "Alexandra Lender" : "Pat", "New"));
+        ASSERT_TRUE(WriteOwnerUtf8(longer ? "Alexandra Lender" : "Pat", "New", ini));
         EXPECT_EQ(ReadFile(ini), c.After);
     }
 }
@@ -95,17 +101,17 @@ TEST(OwnerIni, EditsTheSectionTheProgramReadsAndNothingElse) {
     TempDir dir;
     const fs::path ini = dir / "PORCHLIT.INI";
     WriteFile(ini, "[Owner]\r\nCompany=A\r\n[Owner]\r\nName=Second\r\n");
-    ASSERT_TRUE(WriteOwnerValues(ini, "N", "C"));
+    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
     EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n[Owner]\r\nName=Second\r\n");
     WriteFile(ini, "[Owner]\r\nCompany=A"); // no line end at the end
-    ASSERT_TRUE(WriteOwnerValues(ini, "N", "C"));
+    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
     EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n");
 
     fs::remove(ini);
     fs::create_directory(ini);
-    EXPECT_FALSE(WriteOwnerValues(ini, "N", "C"));
+    EXPECT_FALSE(WriteOwnerUtf8("N", "C", ini));
     EXPECT_TRUE(fs::is_directory(ini));
-    EXPECT_FALSE(ReadOwnerValues(ini).Name);
+    EXPECT_FALSE(FindOwner(ini).Name);
 }
 
 TEST(OwnerIni, AccountNameIsTheCommentFieldUpToItsFirstComma) {

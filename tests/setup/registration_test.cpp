@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,35 @@ bool Validates(const fs::path& file) {
         return true;
     const int status = std::system(("desktop-file-validate '" + file.string() + "' >/dev/null 2>&1").c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The desktop's folders follow the rule of the program's own settings
+// folder: an absolute value wins, an empty or relative one is ignored, and
+// without HOME the account's home is used, never a folder relative to
+// wherever the installer was started.
+TEST(DesktopFolders, FollowTheRuleOfTheProgramsSettingsFolder) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_TRUE(account && account->pw_dir && account->pw_dir[0] == '/');
+    const fs::path accountHome = account->pw_dir;
+    const struct {
+        const char* Home;
+        const char* Value;
+        fs::path Data, Config;
+    } cases[] = {
+        {"/h", "/x", "/x", "/x"},
+        {"/h", "x", "/h/.local/share", "/h/.config"},
+        {"/h", "", "/h/.local/share", "/h/.config"},
+        {nullptr, nullptr, accountHome / ".local/share", accountHome / ".config"},
+        {"", nullptr, accountHome / ".local/share", accountHome / ".config"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Home ? c.Home : "(no HOME)");
+        ScopedEnv home{"HOME", c.Home};
+        ScopedEnv data{"XDG_DATA_HOME", c.Value};
+        ScopedEnv config{"XDG_CONFIG_HOME", c.Value};
+        EXPECT_EQ(XdgDataHome(), c.Data);
+        EXPECT_EQ(XdgConfigHome(), c.Config);
+    }
 }
 
 class Registration : public ::testing::Test {
