@@ -233,18 +233,18 @@ TEST(SaveTargets, OwnerGroupAndModeStayAndOtherHardLinksKeepTheOldBytes) {
 // The set-user-ID, set-group-ID and sticky bits stay, for root and for an
 // ordinary user alike: the kernel clears the first two when a process
 // without CAP_FSETID writes the file or changes its owner, so the mode is
-// set last. Both ways of writing keep them: whole bytes and a stream.
+// set last. Every way of writing keeps them: whole bytes, a stream, and a
+// batch's files written together.
 TEST(SaveTargets, SetIdAndStickyBitsStayForRootAndForAPlainUser) {
     const bool root = ::geteuid() == 0;
     for (const bool plain : {false, true}) {
         if (!plain && !root)
             continue; // root's own run needs root
         for (const mode_t mode : {04644u, 02755u, 01644u}) {
-            for (const bool streamed : {false, true}) {
+            for (const char* const way : {"whole", "streamed", "batch"}) {
                 char octal[8];
                 std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode));
-                SCOPED_TRACE(std::string(plain ? "plain user, mode " : "root, mode ") + octal +
-                             (streamed ? ", streamed" : ", whole"));
+                SCOPED_TRACE(std::string(plain ? "plain user, mode " : "root, mode ") + octal + ", " + way);
                 TempDir shared;
                 const fs::path dir = shared / "mine";
                 fs::create_directory(dir);
@@ -259,10 +259,14 @@ TEST(SaveTargets, SetIdAndStickyBitsStayForRootAndForAPlainUser) {
                 if (plain)
                     user.Enter();
                 bool saved = false;
-                if (streamed) {
+                if (std::string_view(way) == "streamed") {
                     FileReplacement replacement;
                     saved = replacement.Begin(path) && ::write(replacement.Fd(), "new bytes", 9) == 9 &&
                             replacement.Commit();
+                } else if (std::string_view(way) == "batch") {
+                    std::vector<BatchFile> files = {{path, "new bytes", WriteResult::Success()}};
+                    ReplaceFilesAtomically(files);
+                    saved = static_cast<bool>(files[0].Result);
                 } else {
                     saved = static_cast<bool>(ReplaceFileAtomically(path, "new bytes"));
                 }
