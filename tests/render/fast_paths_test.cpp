@@ -154,6 +154,16 @@ TEST_F(FastPaths, PngHasThePixelsOfTheColourPainting) {
         EXPECT_EQ(written.dotsPerMeterX(), 3937); // 100 dpi
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), RenderImage(flyers[i], Owner, 100));
     }
+    // The same through a batch on two workers, mixed with a PDF.
+    std::vector<PageExport> pages;
+    for (std::size_t i = 0; i < flyers.size(); ++i)
+        pages.push_back({Path(QStringLiteral("batch%1.png").arg(i)), PageFormat::Png, flyers[i]});
+    pages.push_back({Path("between.pdf"), PageFormat::Pdf, flyers[0]});
+    for (const WriteResult& result : ExportPages(pages, 100, Owner, 2))
+        ASSERT_TRUE(result) << result.Message();
+    for (std::size_t i = 0; i < flyers.size(); ++i)
+        EXPECT_EQ(QImage(pages[i].Path, "PNG").convertToFormat(QImage::Format_RGB32), RenderImage(flyers[i], Owner, 100))
+            << "batch " << i;
 }
 
 // A coloured section that is hidden paints nothing: the flyer's PNG is a
