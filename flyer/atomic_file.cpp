@@ -365,6 +365,27 @@ WriteResult Resolve(const fs::path& path, fs::path& target, struct stat& old, bo
 
 } // namespace
 
+bool WriteAll(int fd, std::string_view bytes) {
+    FileCalls real;
+    return WriteAll(real, fd, bytes);
+}
+
+bool ReadFull(int fd, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 int FileCalls::Open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }

@@ -92,6 +92,16 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 // and is told like any other failed write. Each program calls this first.
 void FailWritesPastTheSizeLimit();
 
+// Writes all of bytes to fd, going on after a short write or EINTR. False,
+// errno set, when it cannot (ENOSPC for a write that takes nothing: the
+// device has run out of room).
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
+
+// Reads into buffer until it is full or the file ends, going on after a
+// short read or EINTR; got says how many bytes came. False, errno set, on a
+// read error (got then says how many came before it).
+[[nodiscard]] bool ReadFull(int fd, void* buffer, std::size_t size, std::size_t& got);
+
 // A whole regular file; false (errno set: EISDIR for a directory, EINVAL
 // for any other kind) when it cannot be read or is not a regular file. A
 // FIFO is never waited on.

@@ -27,14 +27,7 @@ void ReadDocument(int fd, FlyerRecord& record, DocumentState& state) {
     // keeps its previous value.
     RecordImage image = ToImage(record);
     std::size_t got = 0;
-    while (got < image.size()) {
-        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    (void)ReadFull(fd, image.data(), image.size(), got); // a short file keeps the rest
     ::close(fd);
     record = FromImage(image);
     RepairRecord(record);

@@ -1,6 +1,7 @@
 #include "setup/drive_table.h"
 
 #include "flyer/ascii.h"
+#include "flyer/settings.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -144,7 +145,7 @@ std::string DosForm(int drive, const std::vector<std::string>& parts) {
 
 DriveTable DriveTable::FromEnvironment(const fs::path& installerDir) {
     DriveTable table;
-    if (const char* home = std::getenv("HOME"); home && *home)
+    if (const fs::path home = HomeFolder(); !home.empty())
         table.Map('C', home);
     if (const char* mapping = std::getenv("PORCHLIT_DRIVES")) {
         std::string_view list(mapping);

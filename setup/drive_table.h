@@ -16,7 +16,8 @@ namespace porchlit {
 // case, new names are made as given.
 class DriveTable {
 public:
-    // C: is the user's home; PORCHLIT_DRIVES="C=/path;D=/path" overrides;
+    // C: is the user's home (HomeFolder: the account's when HOME is unset);
+    // PORCHLIT_DRIVES="C=/path;D=/path" overrides;
     // the installer's own directory becomes A: when it lies on no drive.
     static DriveTable FromEnvironment(const std::filesystem::path& installerDir);
 

@@ -37,36 +37,12 @@ bool EndsWithExe(const std::string& name) {
     return name.size() >= 4 && EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
-bool ReadAll(int fd, void* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
-    auto* p = static_cast<unsigned char*>(buffer);
-    while (got < size) {
-        const ssize_t n = ::read(fd, p + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* buffer, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            WriteError = n == 0 ? ENOSPC : errno; // a write that takes nothing has run out of room
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+// A failed write is kept for LZWriteError.
+bool WriteOut(int fd, const void* buffer, std::size_t size) {
+    if (porchlit::WriteAll(fd, std::string_view(static_cast<const char*>(buffer), size)))
+        return true;
+    WriteError = errno;
+    return false;
 }
 
 // libmspack reads and writes through this: our two open descriptors, with
@@ -80,7 +56,7 @@ struct FdSystem {
     std::vector<unsigned char> Pending; // the expander writes a byte at a time
 
     bool Flush() {
-        if (!Pending.empty() && !WriteFailed && !WriteAll(Out, Pending.data(), Pending.size()))
+        if (!Pending.empty() && !WriteFailed && !WriteOut(Out, Pending.data(), Pending.size()))
             WriteFailed = true;
         Pending.clear();
         return !WriteFailed;
@@ -119,7 +95,7 @@ void SysClose(mspack_file* file) {
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
     std::size_t got = 0;
-    if (bytes < 0 || !ReadAll(AsFile(file)->Fd, buffer, static_cast<std::size_t>(bytes), got))
+    if (bytes < 0 || !ReadFull(AsFile(file)->Fd, buffer, static_cast<std::size_t>(bytes), got))
         return -1;
     return static_cast<int>(got);
 }
@@ -193,11 +169,11 @@ long CopyPlain(FdSystem& sys) {
     unsigned char buffer[65536];
     for (;;) {
         std::size_t got = 0;
-        if (!ReadAll(sys.In, buffer, sizeof buffer, got))
+        if (!ReadFull(sys.In, buffer, sizeof buffer, got))
             return LZERROR_READ;
         if (got == 0)
             return static_cast<long>(sys.Written);
-        if (!WriteAll(sys.Out, buffer, got))
+        if (!WriteOut(sys.Out, buffer, got))
             return LZERROR_WRITE;
         sys.Written += got;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -228,6 +229,25 @@ TEST(AtomicFile, ALotOfFilesEachEndsAsItWouldAlone) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"folder.pdf", "last.pdf", "new.pdf", "old.pdf"}));
+}
+
+// A read that brings part of what was asked is followed by the next, until
+// the buffer is full or the file ends. A packet socket hands out one packet
+// a read, so the reads come short without any timing.
+TEST(AtomicFile, ReadFullGoesOnAfterAShortRead) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    for (const char* packet : {"abc", "de", "fgh"})
+        ASSERT_TRUE(WriteAll(ends[1], packet));
+    ::shutdown(ends[1], SHUT_WR);
+    char buffer[16] = {};
+    std::size_t got = 0;
+    EXPECT_TRUE(ReadFull(ends[0], buffer, 5, got)); // two reads: "abc" and "de"
+    EXPECT_EQ(std::string(buffer, got), "abcde");
+    EXPECT_TRUE(ReadFull(ends[0], buffer, sizeof buffer, got)); // "fgh", then the end
+    EXPECT_EQ(std::string(buffer, got), "fgh");
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace porchlit {
 namespace {
 
@@ -128,6 +131,14 @@ TEST(DriveTable, FromEnvironmentHomeOverridesAndTheMediumAsDriveA) {
         EXPECT_EQ(drives.Root('C'), root / "other");
         EXPECT_EQ(drives.Root('D'), root / "home");
         EXPECT_EQ(drives.DosPath(root / "home/medium/SETUP"), "D:\\medium\\SETUP");
+    }
+    {
+        // Without HOME, C: is still the account's home, as for the program.
+        const passwd* account = ::getpwuid(::getuid());
+        ASSERT_TRUE(account && account->pw_dir);
+        ScopedEnv noHome("HOME", nullptr);
+        ScopedEnv drivesEnv("PORCHLIT_DRIVES", nullptr);
+        EXPECT_EQ(DriveTable::FromEnvironment(root / "floppy").Root('C'), fs::path(account->pw_dir));
     }
 }
 
