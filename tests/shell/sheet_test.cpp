@@ -248,7 +248,7 @@ TEST_F(SheetTest, AWindows1252SheetIsNamedAsSuchAboveTheList) {
     // A spreadsheet's plain CSV export: 0xE9 is "é" and 0x96 "–" in
     // Windows-1252, and neither byte can start a UTF-8 character.
     const fs::path sheet = WriteSheet(File("export.csv"), "Name;Location;Price;MLS#\r\n"
-                                                           "caf\xE9-row;Caf\xE9 Row \x96 North;310000;A17\r\n");
+                                                          "caf\xE9-row;Caf\xE9 Row \x96 North;310000;A17\r\n");
     bool ran = false;
     OpenSheet(sheet, [&](SheetWindow& window) {
         ran = true;
@@ -257,8 +257,9 @@ TEST_F(SheetTest, AWindows1252SheetIsNamedAsSuchAboveTheList) {
         ASSERT_EQ(notes.size(), 2) << window.Notes()->text().toStdString();
         EXPECT_EQ(notes[0], "not UTF-8; read as Windows-1252");
         EXPECT_TRUE(notes[1].contains("\"MLS#\""));
-        const std::vector<std::vector<QString>> expected{
-            {"2", QString::fromUtf8("caf\u00E9-row"), QString::fromUtf8("Caf\u00E9 Row \u2013 North"), "310000", "Ready"}};
+        const std::vector<std::vector<QString>> expected{{"2", QString::fromUtf8("caf\u00E9-row"),
+                                                          QString::fromUtf8("Caf\u00E9 Row \u2013 North"), "310000",
+                                                          "Ready"}};
         EXPECT_EQ(Listed(window), expected);
     });
     EXPECT_TRUE(ran);
