@@ -290,7 +290,15 @@ std::string CellOf(const SheetHeader& header, const ListingRow& row, std::string
 std::string RowFileName(std::string_view sheetStem, const ListingRow& row) {
     if (row.Flyer && !row.Flyer->Name.empty())
         return row.Flyer->Name;
-    return std::string(sheetStem) + "-" + std::to_string(row.Number);
+    // The stem gives way so that the name and its extension fit a file
+    // name; it is cut before a whole character (never inside one of UTF-8's
+    // multi-byte sequences), and the row number stays whole.
+    const std::string suffix = "-" + std::to_string(row.Number);
+    std::size_t keep = std::min(sheetStem.size(), MaxNameBytes - suffix.size());
+    if (keep < sheetStem.size())
+        while (keep > 0 && (static_cast<unsigned char>(sheetStem[keep]) & 0xC0) == 0x80)
+            --keep;
+    return std::string(sheetStem.substr(0, keep)) + suffix;
 }
 
 } // namespace porchlit

@@ -140,7 +140,8 @@ struct Listing {
 [[nodiscard]] Listing ReadListing(std::string_view sheetBytes, const FlyerRecord& base, SheetOptions options = {});
 
 // The name of a good row's files and window, without extension: its Name,
-// or SHEET-ROW after the sheet's file name without its last suffix.
+// or SHEET-ROW after the sheet's file name without its last suffix, that
+// name cut so that with ".pdf" it fits 255 bytes.
 std::string RowFileName(std::string_view sheetStem, const ListingRow& row);
 
 } // namespace porchlit

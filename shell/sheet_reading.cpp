@@ -97,8 +97,7 @@ bool SheetReading::Next(SheetEntry& entry) {
         // may hold anything.
         const SheetHeader& header = Self->Reader->Header();
         auto cell = [&](std::string_view field) { return FromUtf8(EscapeForMessage(CellOf(header, row, field))); };
-        entry.Name =
-            header.Columns.HasName ? cell("Name") : FromUtf8(Self->Stem) + QStringLiteral("-%1").arg(row.Number);
+        entry.Name = header.Columns.HasName ? cell("Name") : FromUtf8(RowFileName(Self->Stem, row));
         entry.Location = cell("Location");
         entry.Price = cell("Price");
         entry.Reason = FromUtf8(row.Reason);

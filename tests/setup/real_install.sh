@@ -106,10 +106,16 @@ answer '^Install Porchlit$' Return
 ended "$setup_pid" "on Enter after a stopped install"
 [ -z "$(ls -A "$HOME")" ] || fail "a cancelled install left $(ls -A "$HOME")"
 
-# One install as a user makes it: HOME, then the folder typed after c:\.
+# One install as a user makes it: HOME, then the folder typed after c:\,
+# or typed as it stands when it is a host folder (it starts with /).
 install_into() {
   export HOME=$1
-  local dest=$2
+  local dest=$2 typed target sep
+  if [[ $dest == /* ]]; then
+    typed=$dest target=$dest sep=/
+  else
+    typed="c:\\$dest" target="$HOME/$dest" sep=\\
+  fi
   mkdir -p "$HOME"
 
   # SETUP, as from a floppy: its directory is drive A:.
@@ -124,7 +130,7 @@ install_into() {
   answer '^Porchlit Setup$'
   shot 2-destination
   xdotool key ctrl+a BackSpace
-  xdotool type --delay 20 "c:\\$dest"
+  xdotool type --delay 20 "$typed"
   xdotool key Return
   answer 'my porch' Return # Destination does not exist. Create it? -- Yes
   # The banker's name and company, for the flyers' banker line.
@@ -148,13 +154,12 @@ install_into() {
   ended "$setup_pid" "after its success message"
 
   # What the install left.
-  local target="$HOME/$dest"
   [ -x "$target/PORCHLIT.EXE" ] || fail "no runnable $target/PORCHLIT.EXE"
   [ -f "$target/PORCHLIT.HLP" ] || fail "no $target/PORCHLIT.HLP"
   cmp -s "$target/PORCHLIT.EXE" "$work/expected.exe" || fail "PORCHLIT.EXE differs from the program"
   cmp -s "$target/PORCHLIT.HLP" "$work/expected.hlp" || fail "PORCHLIT.HLP differs from the help file"
   # The store's quoted form: \\ and \" for a backslash and a quotation mark.
-  local command="c:\\$dest\\porchlit.exe %1"
+  local command="$typed${sep}porchlit.exe %1"
   command=${command//\\/\\\\}
   command=${command//\"/\\\"}
   grep -qxF "@=\"$command\"" <(tr -d '\r' <"$HOME/.config/porchlit/classes.reg") ||
@@ -248,7 +253,12 @@ install_into() {
   local left
   left=$(cd "$HOME" && find . \( -type f -o -type l \) ! -path './.local/share/mime/*' \
     ! -path ./.local/share/applications/mimeinfo.cache | sort)
-  [ "$left" = "./$dest/PORCHLIT.INI" ] || fail "setup --uninstall left: $left"
+  if [ "$target" = "$HOME/$dest" ]; then
+    [ "$left" = "./$dest/PORCHLIT.INI" ] || fail "setup --uninstall left: $left"
+  else
+    [ -z "$left" ] || fail "setup --uninstall left: $left"
+    [ -f "$target/PORCHLIT.INI" ] || fail "setup --uninstall took $target/PORCHLIT.INI"
+  fi
   [ -z "$(ls -A "$HOME/.local/share/mime/packages")" ] || fail "the MIME package stayed"
   gio info -a standard::content-type "$work/FLYER TWO.PLT" | grep -q application/x-porchlit &&
     fail "FLYER TWO.PLT is still taken for a Porchlit flyer"
@@ -260,7 +270,9 @@ install_into() {
 # A folder with the shell's and the launchers' own characters; a home with
 # a per cent sign (the launchers' Exec must not start with it) and the
 # folder with a quotation mark; a home with a quotation mark and a folder
-# that would end the group command's argument.
+# that would end the group command's argument; a host folder, typed from
+# the root, outside the home.
 install_into "$work/home" 'my porch $lit 50%off'
 install_into "$work/pat 50%" 'my porch say "hi"'
 install_into "$work/the \"porch\"" 'my porch x")]['
+install_into "$work/host home" "$work/my porch on the host"

@@ -351,5 +351,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {6, "Name \"CAF\xC3\x89\" is used by an earlier row"}}}),
     CaseName);
 
+// A row without a Name is named SHEET-ROW. A sheet's own name may take up
+// nearly all of the 255 bytes, so its stem gives way, a whole character at
+// a time, until the name and ".pdf" fit; the row number is always whole.
+TEST(RowFileNames, FitAFileNameWithItsExtension) {
+    const auto times = [](int n, std::string_view piece) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += piece;
+        return s;
+    };
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC"; // 2 and 3 bytes
+    struct Case {
+        const char* Label;
+        std::string Stem;
+        int Row;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"Short", "week", 7, "week-7"},
+        // 249 + "-2" = 251, and ".pdf" makes 255.
+        {"FitsExactly", std::string(249, 'a'), 2, std::string(249, 'a') + "-2"},
+        {"OneByteOver", std::string(250, 'a'), 2, std::string(249, 'a') + "-2"},
+        // "-12345" takes 6 of the 251 bytes: 245 stay for the stem.
+        {"LongRowNumber", std::string(250, 'a'), 12345, std::string(245, 'a') + "-12345"},
+        // 249 bytes would end inside the 125th é: 124 of them (248 bytes).
+        {"CutBeforeATwoByteCharacter", times(125, e), 2, times(124, e) + "-2"},
+        // 248 bytes would end two bytes into the 83rd €: 82 of them (246).
+        {"CutBeforeAThreeByteCharacter", times(84, euro), 10, times(82, euro) + "-10"},
+        // 249 bytes end just after the 83rd €.
+        {"CutOnABoundary", times(84, euro), 2, times(83, euro) + "-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        ListingRow row;
+        row.Number = c.Row;
+        const std::string name = RowFileName(c.Stem, row);
+        EXPECT_EQ(name, c.Expected);
+        EXPECT_LE(name.size() + 4, 255u);
+    }
+    // A row's own Name is its file name, whatever the sheet is called.
+    ListingRow named;
+    named.Number = 2;
+    named.Flyer = RowFlyer{BuiltinDefaults(), "elm"};
+    EXPECT_EQ(RowFileName(std::string(255, 'a'), named), "elm");
+}
+
 } // namespace
 } // namespace porchlit

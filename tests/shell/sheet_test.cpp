@@ -223,6 +223,7 @@ TEST_F(SheetTest, TheWindowListsEveryListingRowWithItsState) {
         EXPECT_EQ(Listed(window), expected);
         EXPECT_TRUE(window.Notes()->isVisibleTo(&window));
         EXPECT_TRUE(window.Notes()->text().contains("\"MLS#\"")) << window.Notes()->text().toStdString();
+        EXPECT_FALSE(window.Notes()->text().contains("Windows-1252")); // plain ASCII is UTF-8
         // No flyer is open: nothing to start from.
         EXPECT_FALSE(window.StartFromActive()->isChecked());
         EXPECT_FALSE(window.StartFromActive()->isEnabled());
@@ -241,6 +242,27 @@ TEST_F(SheetTest, TheWindowListsEveryListingRowWithItsState) {
     EXPECT_EQ(help[0], std::make_pair(unsigned(HELP_CONTEXT), HelpListingSheet));
     EXPECT_TRUE(Application().Viewer()->Request(HELP_CONTEXT, HelpListingSheet));
     EXPECT_EQ(Application().Viewer()->CurrentTopic(), "sheet");
+}
+
+TEST_F(SheetTest, AWindows1252SheetIsNamedAsSuchAboveTheList) {
+    // A spreadsheet's plain CSV export: 0xE9 is "é" and 0x96 "–" in
+    // Windows-1252, and neither byte can start a UTF-8 character.
+    const fs::path sheet = WriteSheet(File("export.csv"), "Name;Location;Price;MLS#\r\n"
+                                                          "caf\xE9-row;Caf\xE9 Row \x96 North;310000;A17\r\n");
+    bool ran = false;
+    OpenSheet(sheet, [&](SheetWindow& window) {
+        ran = true;
+        ASSERT_TRUE(window.Notes()->isVisibleTo(&window));
+        const QStringList notes = window.Notes()->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(notes.size(), 2) << window.Notes()->text().toStdString();
+        EXPECT_EQ(notes[0], "not UTF-8; read as Windows-1252");
+        EXPECT_TRUE(notes[1].contains("\"MLS#\""));
+        const std::vector<std::vector<QString>> expected{{"2", QString::fromUtf8("caf\u00E9-row"),
+                                                          QString::fromUtf8("Caf\u00E9 Row \u2013 North"), "310000",
+                                                          "Ready"}};
+        EXPECT_EQ(Listed(window), expected);
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SheetTest, ASheetThatCannotBeUsedIsToldAndOpensNoWindow) {
