@@ -247,17 +247,52 @@ void DrawRowTitles(const FlyerRecord& record, const LoanAnalysis& analysis, cons
                          DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
 }
 
+// A group heading wider than its group runs over the blank beside it, one
+// average character width from its neighbours' text on the heading line and
+// inside the table. The layout widens the group so that it fits; where the
+// table reached the margins first, what would reach further is clipped, so
+// that it never covers a neighbour's text nor leaves the table.
 void DrawColumnHeadings(const FlyerRecord& record, const LoanAnalysis& analysis, const TableGeometry& t,
                         PageSurface& surface) {
     SelectSectionFont(record, SlotTableColHeading, surface);
     const FontRequest font = SectionFontRequest(record, SlotTableColHeading);
+    // The ends of each text on the heading line, doubled so that centring
+    // loses nothing: the row titles' first, then each group's heading.
+    struct Span {
+        int Left2, Right2;
+    };
+    std::vector<Span> spans;
+    const int rowTitle = surface.MeasureLine(SectionFontRequest(record, SlotTableRowHeading), "Loan Type").Width;
+    spans.push_back({t.x0 + t.x1 - rowTitle, t.x0 + t.x1 + rowTitle});
+    std::vector<int> widths;
+    int gap = 0;
     for (const AnalysisGroup& g : analysis.Groups) {
+        const TextExtent e = surface.MeasureLine(font, OneLine(g.GroupHeading));
+        const int centre2 = t.GroupLeft(g.Kind) + t.GroupRight(g.Kind);
+        spans.push_back({centre2 - e.Width, centre2 + e.Width});
+        widths.push_back(e.Width);
+        gap = e.AvgCharWidth;
+    }
+
+    for (std::size_t i = 0; i < analysis.Groups.size(); ++i) {
+        const AnalysisGroup& g = analysis.Groups[i];
         const int left = t.GroupLeft(g.Kind);
         const int width = t.CellWidth(g.Kind);
         const int right = t.GroupRight(g.Kind);
-        // The layout made room beside a heading wider than its group.
-        const bool wider = surface.MeasureLine(font, OneLine(g.GroupHeading)).Width > right - left;
-        surface.DrawText({left, t.u, right, t.v}, g.GroupHeading, DT_CENTER | DT_SINGLELINE | (wider ? DT_NOCLIP : 0u));
+        const PageRect cell{left, t.u, right, t.v};
+        if (widths[i] <= right - left) {
+            surface.DrawText(cell, g.GroupHeading, DT_CENTER | DT_SINGLELINE);
+        } else {
+            const int from2 = spans[i].Right2 + 2 * gap;
+            const int to2 = i + 2 < spans.size() ? spans[i + 2].Left2 - 2 * gap : 2 * t.x4;
+            const bool fits = from2 <= spans[i + 1].Left2 && spans[i + 1].Right2 <= to2;
+            if (!fits)
+                surface.PushClip({std::max(t.x0, std::min(left, (from2 + 1) / 2)), t.u,
+                                  std::min(t.x4, std::max(right, to2 / 2)), t.v});
+            surface.DrawText(cell, g.GroupHeading, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+            if (!fits)
+                surface.PopClip();
+        }
         for (std::size_t c = 0; c < g.Columns.size(); ++c) {
             const int cl = left + static_cast<int>(c) * width;
             surface.DrawText({cl, t.u, cl + width, t.v}, g.Columns[c].SubHeading, DT_RIGHT | DT_SINGLELINE | DT_BOTTOM);

@@ -438,6 +438,34 @@ TEST(DrawFlyer, AGroupHeadingWiderThanItsGroupIsCentredAndUnclipped) {
     }
 }
 
+TEST(DrawFlyer, AHeadingTheTableCannotMakeRoomForIsClippedAtItsNeighbour) {
+    // Headings at 60 points: an average width of 600 on the recording
+    // surface, "7.0% Fixed" 6000 and "7.0% FHA" 4800. The Fixed column takes
+    // the whole room, 10800 - (1980 + 1100 + 1320) = 6400, and is 7500 wide;
+    // x0 = 6120 - (1980 + 7500 + 1320) / 2 = 720, x1 = 2700, x2 = x3 = 10200.
+    // Centred, "7.0% Fixed" ends at 2700 + (7500 + 6000) / 2 = 9450, so the
+    // FHA heading may start one width on, at 10050, and ends at the table's
+    // edge, 11520; centred on its own column it would reach 10860 - 2400.
+    FlyerRecord record = BuiltinDefaults();
+    record.IncludeARM = 0;
+    record.Conventional2 = record.Conventional3 = 0;
+    record.Fonts[SlotTableColHeading].PointSize = 60;
+    const Drawn d = Draw(record);
+    const RecordedText* fha = d.Surface.FindText("7.0% FHA");
+    ASSERT_NE(fha, nullptr);
+    EXPECT_EQ(fha->Rect, (PageRect{10200, fha->Rect.Top, 11520, fha->Rect.Bottom}));
+    ASSERT_EQ(fha->Runs.size(), 1u);
+    EXPECT_EQ(fha->Runs[0].Baseline.X, 10860 - 2400);
+    ASSERT_TRUE(fha->Runs[0].Clip.has_value());
+    EXPECT_EQ(fha->Runs[0].Clip->Left, 10050);
+    EXPECT_EQ(fha->Runs[0].Clip->Right, 11520);
+    // The Fixed heading fits its widened group and is clipped to it as any.
+    const RecordedText* fixed = d.Surface.FindText("7.0% Fixed");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->Rect, (PageRect{2700, fixed->Rect.Top, 10200, fixed->Rect.Bottom}));
+    EXPECT_EQ(fixed->Format, static_cast<unsigned>(DT_CENTER | DT_SINGLELINE));
+}
+
 TEST(SelectSectionFont, PassesTheSectionFont) {
     struct Case {
         std::uint16_t Style;
