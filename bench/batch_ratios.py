@@ -72,8 +72,11 @@ def side_by_side(repeat, a, b, what):
 
 def show(name, ratios, target, command):
     lo, med, hi = min(ratios), statistics.median(ratios), max(ratios)
-    verdict = "met" if med <= target else "NOT met"
-    print("%-34s %.3f / %.3f / %.3f  (target <= %.2f: %s)" % (name, lo, med, hi, target, verdict))
+    if target is None:
+        print("%-34s %.3f / %.3f / %.3f" % (name, lo, med, hi))
+    else:
+        verdict = "met" if med <= target else "NOT met"
+        print("%-34s %.3f / %.3f / %.3f  (target <= %.2f: %s)" % (name, lo, med, hi, target, verdict))
     print("    " + command)
     sys.stdout.flush()
 
@@ -125,6 +128,17 @@ def main():
         show("100 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 100, "--output-dir", out),
                                                    r(o.one, 100, "--output-dir", out), 0), 0.45,
              "taskset -c %s vs %s porchlit-render --data rows100.csv --output-dir out" % (o.cores, o.one))
+    if want("start-share"):
+        # The part of a run that more cores cannot shorten: a batch of one
+        # flyer against one of 100, both on one core. With that share s, the
+        # best 3 cores / 1 any batch of 100 can give is s + (1 - s) / 3,
+        # however well the rest is spread.
+        shares = side_by_side(R, r(o.one, 1, "--output-dir", out), r(o.one, 100, "--output-dir", out), 0)
+        show("1 PDF / 100 PDFs, 1 core", shares, None,
+             "taskset -c %s porchlit-render --data rows1.csv vs rows100.csv --output-dir out" % o.one)
+        best = [s + (1 - s) / 3 for s in shares]
+        print("    so 100 PDFs on 3 cores / 1 can be no lower than %.3f / %.3f / %.3f" % (
+            min(best), statistics.median(best), max(best)))
     if want("pdf1000"):
         show("1000 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--output-dir", out),
                                                     r(o.one, 1000, "--output-dir", out), 0), 0.38,
