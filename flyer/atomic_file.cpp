@@ -283,27 +283,34 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
 }
 
 // Renames the complete temporary over the target, unless the target has
-// meanwhile become something that is no regular file; the rename itself is
-// then flushed. On failure the temporary is gone.
-WriteResult PutInPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
+// meanwhile become something that is no regular file. On failure the
+// temporary is gone.
+WriteResult RenameIntoPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
     struct stat now {};
     WriteResult result = WriteResult::Success();
     if (::stat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode))
         result = WriteResult::Refused(NotRegularFileReason);
     else if (calls.Rename(temp.c_str(), target.c_str()) != 0)
         result = WriteResult::Failure(errno);
-    if (!result) {
+    if (!result)
         ::unlink(temp.c_str());
-        return result;
-    }
-    // Make the rename itself durable; the file is already in place, so a
-    // failure here is no reason to report the save as failed.
-    const fs::path dir = target.parent_path();
+    return result;
+}
+
+// Makes the renames in a folder durable; the files are already in place,
+// so a failure here is no reason to report a save as failed.
+void SyncFolder(const fs::path& dir, FileCalls& calls) {
     const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)calls.Sync(dfd);
         ::close(dfd);
     }
+}
+
+WriteResult PutInPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
+    WriteResult result = RenameIntoPlace(temp, target, calls);
+    if (result)
+        SyncFolder(target.parent_path(), calls);
     return result;
 }
 
@@ -605,33 +612,20 @@ void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
         }
         if (::close(o.Fd) != 0 && error == 0)
             error = errno;
-        struct stat now {};
-        if (error == 0 && ::stat(o.Target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
-            ::unlink(o.Temp.c_str());
-            o.File->Result = WriteResult::Refused(NotRegularFileReason);
-            continue;
-        }
-        if (error == 0 && real.Rename(o.Temp.c_str(), o.Target.c_str()) != 0)
-            error = errno;
         if (error != 0) {
             if (!o.Temp.empty())
                 ::unlink(o.Temp.c_str());
             o.File->Result = WriteResult::Failure(error);
             continue;
         }
-        o.File->Result = WriteResult::Success();
+        o.File->Result = RenameIntoPlace(o.Temp, o.Target, real);
         fs::path dir = o.Target.parent_path();
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+        if (o.File->Result && std::find(folders.begin(), folders.end(), dir) == folders.end())
             folders.push_back(dir);
     }
     // The renames made durable, once a folder.
-    for (const fs::path& dir : folders) {
-        const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            (void)::fsync(dfd);
-            ::close(dfd);
-        }
-    }
+    for (const fs::path& dir : folders)
+        SyncFolder(dir, real);
 }
 
 } // namespace porchlit
