@@ -13,6 +13,8 @@
 
 #include <utility>
 
+#include <dlfcn.h>
+
 #include <cups/cups.h>
 
 #include "dialogs/message_box.h"
@@ -163,10 +165,23 @@ void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*
 QString CupsJobRefusal(const QPrinter& printer) {
     if (PrintsToFile(printer))
         return {};
-    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+    // The CUPS library is Qt's print plugin's, loaded when a job went to
+    // CUPS; it is not linked into the program, which would load it and its
+    // chain of network and security libraries before the first window.
+    // Where it is not loaded, no job went to CUPS and none was refused.
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (cups == nullptr)
         return {};
-    const char* reason = cupsLastErrorString();
-    return reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("The printing system refused the job.");
+    auto lastError = reinterpret_cast<decltype(&cupsLastError)>(dlsym(cups, "cupsLastError"));
+    auto lastErrorString = reinterpret_cast<decltype(&cupsLastErrorString)>(dlsym(cups, "cupsLastErrorString"));
+    QString refusal;
+    if (lastError && lastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        const char* reason = lastErrorString ? lastErrorString() : nullptr;
+        refusal = reason && *reason ? QString::fromLocal8Bit(reason)
+                                    : QStringLiteral("The printing system refused the job.");
+    }
+    dlclose(cups);
+    return refusal;
 }
 
 PrintResult Print(Prompts& prompts, QPrinter& printer, QWidget* parent, APXPrintOut& printout, bool prompt,
