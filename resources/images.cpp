@@ -1,6 +1,8 @@
 #include "resources/images.h"
 
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace porchlit {
 
@@ -23,15 +25,31 @@ QString HighDensityPath(const QString& path) {
     return dense.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
 }
 
+QImage ReadPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+namespace {
+
+void AddPng(QIcon& icon, const QString& path) {
+    QImage image = ReadPng(path);
+    if (!image.isNull())
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+}
+
+} // namespace
+
 QImage LoadBitmap(int id, qreal devicePixelRatio) {
     if (devicePixelRatio > 1) {
-        QImage dense(HighDensityPath(BitmapPath(id)));
+        QImage dense = ReadPng(HighDensityPath(BitmapPath(id)));
         if (!dense.isNull()) {
             dense.setDevicePixelRatio(2);
             return dense;
         }
     }
-    return QImage(BitmapPath(id));
+    return ReadPng(BitmapPath(id));
 }
 
 QIcon LoadIcon(int id) {
@@ -39,10 +57,10 @@ QIcon LoadIcon(int id) {
     if (!QFile::exists(path))
         return {};
     QIcon icon;
-    icon.addFile(path);
-    icon.addFile(HighDensityPath(path));
+    AddPng(icon, path);
+    AddPng(icon, HighDensityPath(path));
     if (id == FrameIconId)
-        icon.addFile(ApplicationIconPath());
+        AddPng(icon, ApplicationIconPath());
     return icon;
 }
 

@@ -22,6 +22,12 @@ QString ApplicationIconPath(); // 128 x 128, for desktop launchers
 // density (NAME@2x.png beside NAME.png).
 QString HighDensityPath(const QString& path);
 
+// A PNG picture of ours (or of Qt's), read as PNG: null when there is no
+// such file. Unlike QImage(path), it does not first ask every image plugin
+// whether it knows the bytes better, which loads them all and their
+// libraries.
+QImage ReadPng(const QString& path);
+
 // Null when there is no such resource. For a device pixel ratio above 1
 // the 2x drawing, with that ratio set, so it paints at the 1x size.
 QImage LoadBitmap(int id, qreal devicePixelRatio = 1);

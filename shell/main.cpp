@@ -9,6 +9,7 @@
 #include "flyer/atomic_file.h"
 #include "resources/images.h"
 #include "shell/app.h"
+#include "shell/app_style.h"
 #include "shell/pl_window.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
     QApplication application(argc, argv);
+    QApplication::setStyle(new porchlit::AppStyle);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
     // Desktops match the window to its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(PORCHLIT_APP_ID));
