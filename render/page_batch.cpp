@@ -130,38 +130,66 @@ std::size_t UsableCpus() {
     return std::size_t(std::max(1, QThread::idealThreadCount()));
 }
 
+namespace {
+
+// One PDF in memory, drawn a page at a time: the pages of a run.
+class RunDocument {
+public:
+    explicit RunDocument(const QString& title) : Buffer(&Bytes) {
+        Buffer.open(QIODevice::WriteOnly);
+        Writer = std::make_unique<QPdfWriter>(&Buffer);
+        SetUpFlyerPdf(*Writer, title);
+        Painter = std::make_unique<QPainter>(Writer.get());
+        Good = Painter->isActive();
+    }
+
+    // One more page, drawn by draw(painter) in page units; once a page
+    // cannot be begun, the document is lost and nothing more is drawn.
+    template <class Draw>
+    void AddPage(Draw&& draw) {
+        if (!Good || (Pages > 0 && !Writer->newPage())) {
+            Good = false;
+            return;
+        }
+        Painter->save();
+        ApplyPageMapping(*Painter, PagedDeviceMapping(*Writer));
+        draw(*Painter);
+        Painter->restore();
+        ++Pages;
+    }
+
+    // The whole document; empty when it could not be made.
+    QByteArray Finish() {
+        Painter.reset(); // ends the document
+        Writer.reset();
+        return Good ? Bytes : QByteArray();
+    }
+
+private:
+    QByteArray Bytes;
+    QBuffer Buffer;
+    std::unique_ptr<QPdfWriter> Writer;
+    std::unique_ptr<QPainter> Painter;
+    bool Good = false;
+    std::size_t Pages = 0;
+};
+
+} // namespace
+
 QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title,
                           const FlyerRecord* primer) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        SetUpFlyerPdf(writer, title);
-        QPainter painter(&writer);
-        if (!painter.isActive())
-            return {};
-        if (primer != nullptr) {
-            painter.save();
-            ApplyPageMapping(painter, PagedDeviceMapping(writer));
-            DrawPrimer(painter, *primer, owner);
-            painter.restore();
-        }
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if ((i > 0 || primer != nullptr) && !writer.newPage())
-                return {};
-            painter.save();
-            ApplyPageMapping(painter, PagedDeviceMapping(writer));
-            RenderFlyer(painter, *records[i], owner);
-            painter.restore();
-        }
-    }
-    return bytes;
+    RunDocument document(title);
+    if (primer != nullptr)
+        document.AddPage([&](QPainter& painter) { DrawPrimer(painter, *primer, owner); });
+    for (const FlyerRecord* record : records)
+        document.AddPage([&](QPainter& painter) { RenderFlyer(painter, *record, owner); });
+    return document.Finish();
 }
 
 struct PageStream::State {
     struct Job {
         bool Combined = false;
+        bool Pull = false;                // draws from Shared until it is empty
         std::size_t First = 0;            // the combined run's number
         std::vector<std::size_t> Indexes; // of the files, in the order handed in
         std::vector<PageExport> Pages;
@@ -185,6 +213,9 @@ struct PageStream::State {
     std::mutex Mutex;
     std::condition_variable JobReady, Changed;
     std::deque<Job> Jobs;
+    // The batch's last PDFs, with their numbers: each pulling worker takes
+    // the next one as it finishes a page.
+    std::deque<std::pair<std::size_t, PageExport>> Shared;
     bool Closed = false;
     std::size_t Running = 0;
     std::map<std::size_t, std::pair<QString, WriteResult>> Results;
@@ -282,7 +313,9 @@ struct PageStream::State {
                 Jobs.pop_front();
             }
             Changed.notify_all(); // room in the queue
-            if (job.Combined)
+            if (job.Pull)
+                DrawSharedPdfs();
+            else if (job.Combined)
                 DrawCombinedRun(job);
             else if (job.Pages.front().Format == PageFormat::Png)
                 DrawPng(job);
@@ -310,21 +343,57 @@ struct PageStream::State {
             for (const PageExport& page : job.Pages)
                 records.push_back(&page.Record);
             run = MadePdf::Read(RenderPdfPages(records, Owner, QString()).toStdString());
-            if (run && run->PageCount() != job.Pages.size())
-                run.reset();
         }
-        for (std::size_t k = 0; k < job.Pages.size(); ++k) {
-            PageExport& page = job.Pages[k];
+        WriteRun(run, job.Indexes, job.Pages);
+    }
+
+    std::optional<std::pair<std::size_t, PageExport>> TakeShared() {
+        std::lock_guard lock(Mutex);
+        if (Shared.empty())
+            return std::nullopt;
+        std::optional<std::pair<std::size_t, PageExport>> next = std::move(Shared.front());
+        Shared.pop_front();
+        return next;
+    }
+
+    void DrawSharedPdfs() {
+        // Every worker takes the next of the batch's last PDFs as it
+        // finishes a page, so that all of them finish together, however
+        // long their pages take or their fonts took to load: a run cut in
+        // advance could leave the others idle while the slowest ends.
+        for (std::optional<std::pair<std::size_t, PageExport>> next = TakeShared(); next;) {
+            std::vector<std::size_t> indexes;
+            std::vector<PageExport> pages;
+            RunDocument document{QString()};
+            while (next) {
+                document.AddPage([&](QPainter& painter) { RenderFlyer(painter, next->second.Record, Owner); });
+                indexes.push_back(next->first);
+                pages.push_back(std::move(next->second));
+                next = pages.size() < MaxPdfRun ? TakeShared() : std::nullopt;
+            }
+            std::optional<MadePdf> run = MadePdf::Read(document.Finish().toStdString());
+            WriteRun(run, indexes, pages);
+            next = TakeShared();
+        }
+    }
+
+    // Each page of a run drawn as one document, written out as a file of
+    // its own that shares the run's fonts; without a run that can be read
+    // back, each is made one by one.
+    void WriteRun(std::optional<MadePdf>& run, const std::vector<std::size_t>& indexes, std::vector<PageExport>& pages) {
+        if (run && run->PageCount() != pages.size())
+            run.reset();
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            PageExport& page = pages[k];
             QByteArray bytes;
             if (run) {
                 std::string file = run->OnePageFile(k, Utf16(PdfTitle(page.Record)));
                 bytes = QByteArray(file.data(), qsizetype(file.size()));
             } else if (WriteResult made = MakePdf(page.Record, Owner, bytes); !made) {
-                // a run that could not be read back is made one by one
-                Record(job.Indexes[k], page.Path, made);
+                Record(indexes[k], page.Path, made);
                 continue;
             }
-            Writes->Push(job.Indexes[k], page.Path, std::move(bytes));
+            Writes->Push(indexes[k], page.Path, std::move(bytes));
         }
     }
 
@@ -360,8 +429,26 @@ struct PageStream::State {
                 SubmitCombined(std::min(MaxPdfRun, CombinedNow.size()));
             return;
         }
-        for (std::size_t run = RunLength(Pdfs.size(), Workers); !Pdfs.empty();)
-            SubmitPdfs(std::min(run, Pdfs.size()));
+        if (Pdfs.size() > 1) {
+            // The rest is known: shared among as many workers as have at
+            // least a few pages each.
+            const std::size_t pulling = std::min(Workers, (Pdfs.size() + MinPdfRun - 1) / MinPdfRun);
+            Start(Pdfs.size());
+            {
+                std::lock_guard lock(Mutex);
+                for (std::size_t i = 0; i < Pdfs.size(); ++i)
+                    Shared.emplace_back(PdfIndexes[i], std::move(Pdfs[i]));
+            }
+            Pdfs.clear();
+            PdfIndexes.clear();
+            for (std::size_t i = 0; i < pulling; ++i) {
+                Job job;
+                job.Pull = true;
+                Submit(std::move(job));
+            }
+        } else if (!Pdfs.empty()) {
+            SubmitPdfs(1);
+        }
         for (std::size_t run = RunLength(CombinedNow.size(), Workers); !CombinedNow.empty();)
             SubmitCombined(std::min(run, CombinedNow.size()));
     }

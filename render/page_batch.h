@@ -48,8 +48,10 @@ std::size_t UsableCpus();
 // handful of runs are in hand at a time, and the combined file is written
 // as its pages are finished.
 //
-// Neighbouring PDFs are drawn as pages of one document and then written
-// out one page a file, so that their fonts are embedded once for the lot.
+// PDFs are drawn as the pages of a few documents and then written out one
+// page a file, so that their fonts are embedded once for the lot. The last
+// ones of a batch are taken a page at a time by whichever worker is free,
+// so that all workers finish together.
 // The combined file is drawn in runs on every worker too; each run first
 // draws the batch's first flyer and every character of its fonts on a page
 // that is left out, so that the fonts of all runs come out the same and

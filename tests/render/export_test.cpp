@@ -165,5 +165,25 @@ TEST_F(Export, BatchOnSeveralThreadsKeepsEachFlyerItsOwn) {
     }
 }
 
+TEST_F(Export, ABatchLongerThanOneDocumentKeepsEachFlyerItsOwn) {
+    // One worker draws at most 128 pages into a document, then begins
+    // another: 130 flyers take two, and the pages on both sides of the
+    // break must go to their own files.
+    std::vector<PageExport> pages;
+    for (int i = 0; i < 130; ++i) {
+        PageExport page{Path("") + QString::number(i) + ".pdf", PageFormat::Pdf, BuiltinDefaults()};
+        SetText(page.Record.Location, "House number " + std::to_string(i));
+        pages.push_back(page);
+    }
+    std::vector<WriteResult> written = ExportPages(pages, 20, Owner, 1);
+    ASSERT_EQ(written.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        ASSERT_TRUE(written[i]) << i << ": " << written[i].Message();
+    for (int i : {0, 126, 127, 128, 129}) {
+        QString text = Squeezed(RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pages[i].Path, "-"}));
+        EXPECT_TRUE(text.contains(QString("House number %1 Sales Price").arg(i))) << i << ": " << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace porchlit

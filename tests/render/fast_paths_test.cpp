@@ -58,7 +58,7 @@ struct Cut {
 };
 const Cut Cuts[] = {
     {"one run", 3, 1, DefaultReadAhead},
-    {"two runs on two workers", 9, 2, DefaultReadAhead}, // runs of 5 and 4
+    {"two workers", 9, 2, DefaultReadAhead},             // shared a page at a time
     {"cut as they come", 9, 2, 2},                       // runs of 3
     {"one flyer", 1, 1, DefaultReadAhead},
 };
