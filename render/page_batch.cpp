@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sched.h>
 
@@ -114,6 +115,24 @@ void DrawPrimer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner) 
     }
 }
 
+// The threads that draw. They are the process's, not a batch's: Qt keeps a
+// thread's font engines (made under one lock, a few milliseconds a thread)
+// for the life of the thread, so the next batch, the window's next Save
+// PDFs or a benchmark's next round draws at once. Idle threads end after a
+// minute; the pool itself is never destroyed, so an idle thread never
+// holds up the end of the process.
+QThreadPool& DrawingThreads() {
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setExpiryTimeout(60 * 1000);
+        // Every worker gets a thread of its own at once: one never waits
+        // for another batch's to end.
+        threads->setMaxThreadCount(1024);
+        return threads;
+    }();
+    return *pool;
+}
+
 std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
@@ -186,7 +205,7 @@ QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerO
     return document.Finish();
 }
 
-struct PageStream::State {
+struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
     struct Job {
         bool Combined = false;
         bool Pull = false;                // draws from Shared until it is empty
@@ -207,7 +226,7 @@ struct PageStream::State {
     std::vector<std::size_t> PdfIndexes;
     std::vector<FlyerRecord> CombinedNow; // combined pages not yet cut into runs
     std::size_t NextIndex = 0, NextRunNumber = 0, NextTold = 0;
-    std::vector<std::unique_ptr<QThread>> Pool;
+    bool Started = false;
     std::unique_ptr<WriteQueue> Writes;
 
     std::mutex Mutex;
@@ -257,12 +276,13 @@ struct PageStream::State {
                     Record(index, path, result);
                 },
                 std::min({MaxWriterThreads, WritersPerCpu * UsableCpus(), std::max<std::size_t>(files, 1)}));
-        if (Pool.empty()) {
+        if (!Started) {
+            Started = true;
             Running = Workers;
-            for (std::size_t t = 0; t < Workers; ++t) {
-                Pool.emplace_back(QThread::create([this] { Work(); }));
-                Pool.back()->start();
-            }
+            // Each worker holds the state until it has left it, however
+            // soon the stream is done with it.
+            for (std::size_t t = 0; t < Workers; ++t)
+                DrawingThreads().start([self = shared_from_this()] { self->Work(); });
         }
     }
 
@@ -455,7 +475,7 @@ struct PageStream::State {
 };
 
 PageStream::PageStream(int dpi, FlyerOwner owner, bool images, Told told, int threads, std::size_t readAhead)
-    : S(std::make_unique<State>()) {
+    : S(std::make_shared<State>()) {
     S->Dpi = dpi;
     S->ReadAhead = readAhead;
     S->Owner = owner;
@@ -522,8 +542,6 @@ void PageStream::Finish() {
             S->Changed.wait(lock);
         }
     }
-    for (auto& thread : S->Pool)
-        thread->wait();
     S->Writes.reset(); // every file is written
     {
         std::unique_lock lock(S->Mutex);

@@ -78,7 +78,7 @@ public:
 
 private:
     struct State;
-    std::unique_ptr<State> S;
+    std::shared_ptr<State> S;
 };
 
 // Exports many flyers, each to its own file, through a PageStream. Result:
