@@ -120,7 +120,7 @@ void DrawPrimer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner) 
 // for the life of the thread, so the next batch, the window's next Save
 // PDFs or a benchmark's next round draws at once. Idle threads end after a
 // minute; the pool itself is never destroyed, so an idle thread never
-// holds up the end of the process.
+// holds up the end of the process (see EndDrawingThreads).
 QThreadPool& DrawingThreads() {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;
@@ -194,6 +194,10 @@ private:
 };
 
 } // namespace
+
+void EndDrawingThreads() {
+    (void)DrawingThreads().waitForDone(5000);
+}
 
 QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title,
                           const FlyerRecord* primer) {

@@ -42,6 +42,12 @@ struct PageExport {
 // CPUs the process may run on: its affinity mask.
 std::size_t UsableCpus();
 
+// Ends the process's idle drawing threads now (waiting at most a few
+// seconds for any still drawing), so that none ends later, while the
+// application object and Qt's font database are being torn down. A
+// program that ends right after its batches need not call it.
+void EndDrawingThreads();
+
 // Flyers exported as they are handed in, spread over threads, while the
 // caller goes on reading: files of their own, pages of one combined PDF,
 // or both. Memory stays the same however many flyers pass through: a

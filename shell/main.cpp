@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "flyer/atomic_file.h"
+#include "render/page_batch.h"
 #include "resources/images.h"
 #include "shell/app.h"
 #include "shell/app_style.h"
@@ -75,5 +76,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIntValue("PORCHLIT_QUIT_AFTER_PAINT") == 1)
         application.installEventFilter(&probe);
     porchlit::App app(argc, argv);
-    return app.Run();
+    const int status = app.Run();
+    // A drawing thread left idle by Save PDFs would otherwise end on its
+    // own a minute on, perhaps while the program is being taken down.
+    porchlit::EndDrawingThreads();
+    return status;
 }

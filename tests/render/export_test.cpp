@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "support/faults.h"
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
@@ -183,6 +187,53 @@ TEST_F(Export, ABatchLongerThanOneDocumentKeepsEachFlyerItsOwn) {
         QString text = Squeezed(RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pages[i].Path, "-"}));
         EXPECT_TRUE(text.contains(QString("House number %1 Sales Price").arg(i))) << i << ": " << text.toStdString();
     }
+}
+
+std::size_t ThreadsOfTheProcess() {
+    std::size_t threads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++threads;
+    return threads;
+}
+
+// Qt's threads are detached: once Qt is done with one, the system thread
+// still takes a moment to go.
+std::size_t SettledThreads() {
+    std::size_t last = ThreadsOfTheProcess();
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (const std::size_t now = ThreadsOfTheProcess(); now == last)
+            return now;
+        else
+            last = now;
+    }
+    return last;
+}
+
+std::size_t ThreadsOnceSettled(std::size_t expected) {
+    for (int i = 0; i < 200 && ThreadsOfTheProcess() != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadsOfTheProcess();
+}
+
+TEST_F(Export, DrawingThreadsStayForTheNextBatchUntilEnded) {
+    EndDrawingThreads();
+    const std::size_t before = SettledThreads();
+    std::vector<PageExport> pages;
+    for (int i = 0; i < 8; ++i)
+        pages.push_back({Path("") + QString::number(i) + ".pdf", PageFormat::Pdf, BuiltinDefaults()});
+    for (const WriteResult& result : ExportPages(pages, 20, Owner, 4))
+        ASSERT_TRUE(result) << result.Message();
+    // The batch is told done and its writers have ended; its four drawing
+    // threads wait for the next batch.
+    EXPECT_EQ(ThreadsOnceSettled(before + 4), before + 4);
+    EndDrawingThreads();
+    EXPECT_EQ(ThreadsOnceSettled(before), before);
+    // and the next batch draws on new ones
+    for (const WriteResult& result : ExportPages(pages, 20, Owner, 2))
+        ASSERT_TRUE(result) << result.Message();
+    EndDrawingThreads();
+    EXPECT_EQ(ThreadsOnceSettled(before), before);
 }
 
 } // namespace
