@@ -44,28 +44,12 @@ void CheckMessage(const std::string& text) {
     FUZZ_CHECK(text.size() < 4 * MessageQuoteMax + 200);
 }
 
-// Hands out its bytes a few at a time, as a slow pipe does.
-class Dribble final : public SheetSource {
-public:
-    Dribble(std::string_view bytes, std::size_t step) : Bytes(bytes), Step(step) {}
-    long Read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, Step, Bytes.size()});
-        std::memcpy(buffer, Bytes.data(), n);
-        Bytes.remove_prefix(n);
-        return static_cast<long>(n);
-    }
-
-private:
-    std::string_view Bytes;
-    std::size_t Step;
-};
-
 // The same sheet read with a short start and in small pieces, so that the
 // rows after the start go through the streaming path: wherever the short
 // start decides as the whole did, every row comes out the same.
 void CheckStreamed(std::string_view sheet, const FlyerRecord& base, const Listing& whole) {
     SheetOptions options{whole.Header.DecimalMark, 1 + sheet.size() % 61};
-    Dribble source(sheet, 1 + sheet.size() % 7);
+    BytesSheetSource source(sheet, 1 + sheet.size() % 7);
     SheetReader reader(source, base, options);
     if (reader.Start() != HeaderStatus::Ok)
         return;

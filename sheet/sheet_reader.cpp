@@ -34,7 +34,7 @@ long FdSheetSource::Read(char* buffer, std::size_t size) {
 }
 
 long BytesSheetSource::Read(char* buffer, std::size_t size) {
-    std::size_t n = std::min(size, Bytes.size());
+    std::size_t n = std::min({size, Piece, Bytes.size()});
     std::memcpy(buffer, Bytes.data(), n);
     Bytes.remove_prefix(n);
     return static_cast<long>(n);

@@ -6,6 +6,7 @@
 // program.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,14 +44,16 @@ private:
     bool Owned;
 };
 
-// Bytes already in memory (tests, fuzzing, a sheet the caller has read).
+// Bytes already in memory (tests, fuzzing, a sheet the caller has read),
+// handed out at most piece bytes a read, as a slow pipe hands them.
 class BytesSheetSource final : public SheetSource {
 public:
-    explicit BytesSheetSource(std::string_view bytes) : Bytes(bytes) {}
+    explicit BytesSheetSource(std::string_view bytes, std::size_t piece = SIZE_MAX) : Bytes(bytes), Piece(piece) {}
     long Read(char* buffer, std::size_t size) override;
 
 private:
     std::string_view Bytes;
+    std::size_t Piece;
 };
 
 // Opens a sheet: "-" is standard input. Only a regular file or a pipe is a

@@ -21,22 +21,6 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
-// Hands out its bytes a few at a time, as a slow pipe does.
-class DribbleSource final : public SheetSource {
-public:
-    DribbleSource(std::string_view bytes, std::size_t step) : Bytes(bytes), Step(step) {}
-    long Read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, Step, Bytes.size()});
-        std::memcpy(buffer, Bytes.data(), n);
-        Bytes.remove_prefix(n);
-        return static_cast<long>(n);
-    }
-
-private:
-    std::string_view Bytes;
-    std::size_t Step;
-};
-
 // A header, then rows made on demand without end (or one endless cell),
 // counting what has been taken; optionally failing after the first read.
 class EndlessSource final : public SheetSource {
@@ -95,7 +79,7 @@ TEST(SheetStream, PiecesOfAnySizeReadAsTheWhole) {
         ASSERT_FALSE(whole.HeaderError) << *whole.HeaderError;
         for (std::size_t step : {1, 7}) {
             SCOPED_TRACE(step);
-            DribbleSource source(sheet, step);
+            BytesSheetSource source(sheet, step);
             SheetHeader header;
             std::vector<ListingRow> rows = AllRows(source, &header);
             EXPECT_EQ(header.Encoding, whole.Header.Encoding);
