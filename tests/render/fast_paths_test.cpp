@@ -12,7 +12,7 @@
 
 #include "render/flyer_page.h"
 #include "render/page_batch.h"
-#include "run_tool.h"
+#include "support/run_tool.h"
 
 namespace porchlit {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "render/page_batch.h"
 #include "render/pdf_pages.h"
-#include "run_tool.h"
+#include "support/run_tool.h"
 
 namespace porchlit {
 namespace {

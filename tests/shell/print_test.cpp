@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,17 +31,10 @@
 #include "shell/print_setup.h"
 #include "shell/printer_check.h"
 #include "shell_fixture.h"
+#include "support/run_tool.h"
 
 namespace porchlit::test {
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Where a word lies on the PDF's first page, in points from the top left.
 std::optional<QRectF> WordBox(const QString& pdf, const QString& word) {

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "shell/help_viewer.h"
 #include "shell/sheet_window.h"
 #include "shell_fixture.h"
+#include "support/run_tool.h"
 
 namespace porchlit::test {
 namespace {
@@ -95,20 +95,13 @@ protected:
         });
     }
 
-    static QString Tool(const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
     static int Pages(const QString& pdf) {
-        const QString info = Tool("pdfinfo", {pdf});
+        const QString info = RunTool("pdfinfo", {pdf});
         const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
         return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
     }
     static QString PageText(const QString& pdf, int page) {
-        return Tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        return RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
     }
 };
 
