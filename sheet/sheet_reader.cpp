@@ -40,14 +40,15 @@ long BytesSheetSource::Read(char* buffer, std::size_t size) {
     return static_cast<long>(n);
 }
 
-std::unique_ptr<SheetSource> OpenSheetFile(const std::filesystem::path& path) {
+std::unique_ptr<SheetSource> OpenSheetFile(const std::filesystem::path& path, SheetFileKinds kinds) {
+    const bool pipes = kinds == SheetFileKinds::FilesAndPipes;
     struct stat st {};
-    if (path == "-") {
+    if (pipes && path == "-") {
         if (::fstat(STDIN_FILENO, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
             return nullptr;
         return std::make_unique<FdSheetSource>(STDIN_FILENO, false);
     }
-    if (::stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)))
+    if (::stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || (pipes && S_ISFIFO(st.st_mode))))
         return nullptr;
     const bool pipe = S_ISFIFO(st.st_mode);
     // A pipe waits for its writer, as any reader of a pipe does. A regular

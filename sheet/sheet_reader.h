@@ -56,10 +56,15 @@ private:
     std::size_t Piece;
 };
 
-// Opens a sheet: "-" is standard input. Only a regular file or a pipe is a
-// sheet; a directory, device or socket is refused at once (nullptr), and so
-// is a file that cannot be opened.
-[[nodiscard]] std::unique_ptr<SheetSource> OpenSheetFile(const std::filesystem::path& path);
+// Which files may be sheets: a window must not wait on a pipe's writer.
+enum class SheetFileKinds { FilesAndPipes, FilesOnly };
+
+// Opens a sheet: "-" is standard input (unless only files are taken). Only
+// a regular file or, when taken, a pipe is a sheet; a directory, device or
+// socket is refused at once (nullptr), and so is a file that cannot be
+// opened.
+[[nodiscard]] std::unique_ptr<SheetSource> OpenSheetFile(const std::filesystem::path& path,
+                                                         SheetFileKinds kinds = SheetFileKinds::FilesAndPipes);
 
 struct SheetOptions {
     // The decimal mark when the sheet's numbers do not show it: the user's

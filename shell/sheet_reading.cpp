@@ -1,9 +1,5 @@
 #include "shell/sheet_reading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,17 +42,12 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
     std::unique_ptr<SheetReading> reading(new SheetReading);
     Impl& self = *reading->Self;
     // Only a regular file: a pipe would hold the window until its writer
-    // came. O_NONBLOCK, so that one swapped for a pipe meanwhile cannot
-    // hang the open either; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
+    // came.
+    self.Source = OpenSheetFile(path, SheetFileKinds::FilesOnly);
+    if (!self.Source) {
         message = FromUtf8(CannotOpenText);
         return nullptr;
     }
-    self.Source = std::make_unique<FdSheetSource>(fd, true);
     SheetOptions options;
     options.FallbackDecimalMark = UserDecimalMark().value_or('.');
     self.Reader = std::make_unique<SheetReader>(*self.Source, base, options);
@@ -67,7 +58,7 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
         message = FromUtf8(self.Reader->HeaderError());
         return nullptr;
     case HeaderStatus::CannotRead:
-        message = QStringLiteral("Cannot open file!\r%1").arg(FromUtf8(self.Reader->HeaderError()));
+        message = FromUtf8(CannotOpenText) + QLatin1Char('\r') + FromUtf8(self.Reader->HeaderError());
         return nullptr;
     }
     self.Stem = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).completeBaseName()).toStdString();
