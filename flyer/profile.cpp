@@ -16,8 +16,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-} // namespace
-
 std::string_view ProfileTrim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
@@ -44,6 +42,8 @@ std::string ProfileStoredForm(std::string_view value) {
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }
+
+} // namespace
 
 IniFile::IniFile(std::string text) : Data(std::move(text)) {
     Parse();

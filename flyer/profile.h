@@ -91,14 +91,6 @@ private:
     bool LastLineBlank = false;
 };
 
-// The rules for one value, for a reader that walks the lines itself (the
-// installer's [Owner] edit): blanks at both ends off; the value as read
-// (trimmed, one pair of matching outer quotes off, up to a NUL byte); and
-// the form to write so that it reads back as it was.
-std::string_view ProfileTrim(std::string_view text);
-std::string_view ProfileReadValue(std::string_view raw);
-std::string ProfileStoredForm(std::string_view value);
-
 // One-shot forms for single keys; each reads (and writes) the whole file.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::size_t size, const std::filesystem::path& path);
