@@ -31,15 +31,11 @@ QImage ReadPng(const QString& path) {
     return reader.read();
 }
 
-namespace {
-
 void AddPng(QIcon& icon, const QString& path) {
     QImage image = ReadPng(path);
     if (!image.isNull())
         icon.addPixmap(QPixmap::fromImage(std::move(image)));
 }
-
-} // namespace
 
 QImage LoadBitmap(int id, qreal devicePixelRatio) {
     if (devicePixelRatio > 1) {

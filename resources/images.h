@@ -27,6 +27,9 @@ QString HighDensityPath(const QString& path);
 // whether it knows the bytes better, which loads them all and their
 // libraries.
 QImage ReadPng(const QString& path);
+// The PNG picture at path, read so, added to the icon; nothing when there
+// is no such file.
+void AddPng(QIcon& icon, const QString& path);
 
 // Null when there is no such resource. For a device pixel ratio above 1
 // the 2x drawing, with that ratio set, so it paints at the 1x size.

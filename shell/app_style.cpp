@@ -11,13 +11,10 @@ namespace {
 
 QIcon CommonStyleIcon(const char* name, std::initializer_list<int> sizes) {
     QIcon icon;
-    for (int size : sizes) {
-        const QString path =
-            QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(name)).arg(size);
-        QImage image = ReadPng(path);
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(std::move(image)));
-    }
+    for (int size : sizes)
+        AddPng(
+            icon,
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(name)).arg(size));
     return icon;
 }
 
