@@ -154,11 +154,15 @@ void APXPrintOut::PrintPage(QPainter& dc, const PrintDevice& device, int /*page*
     if (!View.Record)
         return;
     static const std::string none;
-    FlyerOwner owner{View.OwnerName ? *View.OwnerName : none, View.OwnerCompany ? *View.OwnerCompany : none};
+    DrawRecord(dc, device, *View.Record,
+               FlyerOwner{View.OwnerName ? *View.OwnerName : none, View.OwnerCompany ? *View.OwnerCompany : none});
+}
+
+void APXPrintOut::DrawRecord(QPainter& dc, const PrintDevice& device, const FlyerRecord& record, FlyerOwner owner) {
     dc.save();
     ApplyPageMapping(dc, device.Page);
     // The rectangles are the printer's, not the view's: dropped.
-    (void)RenderFlyer(dc, *View.Record, owner, device.ColorDepth);
+    (void)RenderFlyer(dc, record, owner, device.ColorDepth);
     dc.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "render/flyer_page.h"
 #include "render/page_mapping.h"
 #include "shell/pl_window.h"
 
@@ -61,6 +62,10 @@ public:
     // the paper's corner. No sheet is drawn, and the view's section
     // rectangles are left alone (the mouse highlight stays right).
     virtual void PrintPage(QPainter& dc, const PrintDevice& device, int page);
+
+protected:
+    // One flyer drawn so, at the device's colour depth.
+    static void DrawRecord(QPainter& dc, const PrintDevice& device, const FlyerRecord& record, FlyerOwner owner);
 
 private:
     QString TitleText;

@@ -144,11 +144,7 @@ public:
     void PrintPage(QPainter& dc, const PrintDevice& device, int page) override {
         if (!HasPage(page))
             return;
-        dc.save();
-        ApplyPageMapping(dc, device.Page);
-        (void)RenderFlyer(dc, *Records[static_cast<std::size_t>(page - 1)], FlyerOwner{OwnerName, OwnerCompany},
-                          device.ColorDepth);
-        dc.restore();
+        DrawRecord(dc, device, *Records[static_cast<std::size_t>(page - 1)], FlyerOwner{OwnerName, OwnerCompany});
     }
 
 private:
@@ -343,7 +339,8 @@ void SheetWindow::CmPrintAll() {
     if (records.empty())
         return;
     const QFileInfo sheet(SheetPath);
-    SheetPrintOut printout(sheet.fileName(), sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(".pdf")),
+    SheetPrintOut printout(sheet.fileName(),
+                           ProposedPdfFile(QFile::encodeName(SheetPath).toStdString(), sheet.fileName()),
                            std::move(records), Context.OwnerName, Context.OwnerCompany);
     (void)CmPrint(Context.Ui, Context.Printer, this, printout, Context.PrintChoice);
 }
