@@ -164,8 +164,7 @@ public:
 
     // One more page, drawn by draw(painter) in page units; once a page
     // cannot be begun, the document is lost and nothing more is drawn.
-    template <class Draw>
-    void AddPage(Draw&& draw) {
+    template <class Draw> void AddPage(Draw&& draw) {
         if (!Good || (Pages > 0 && !Writer->newPage())) {
             Good = false;
             return;
@@ -404,7 +403,8 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
     // Each page of a run drawn as one document, written out as a file of
     // its own that shares the run's fonts; without a run that can be read
     // back, each is made one by one.
-    void WriteRun(std::optional<MadePdf>& run, const std::vector<std::size_t>& indexes, std::vector<PageExport>& pages) {
+    void WriteRun(std::optional<MadePdf>& run, const std::vector<std::size_t>& indexes,
+                  std::vector<PageExport>& pages) {
         if (run && run->PageCount() != pages.size())
             run.reset();
         for (std::size_t k = 0; k < pages.size(); ++k) {

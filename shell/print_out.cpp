@@ -181,8 +181,8 @@ QString CupsJobRefusal(const QPrinter& printer) {
     QString refusal;
     if (lastError && lastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const char* reason = lastErrorString ? lastErrorString() : nullptr;
-        refusal = reason && *reason ? QString::fromLocal8Bit(reason)
-                                    : QStringLiteral("The printing system refused the job.");
+        refusal =
+            reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("The printing system refused the job.");
     }
     dlclose(cups);
     return refusal;

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/faults.h"
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
 #include "flyer/ansi.h"
 #include "render/flyer_page.h"
 #include "render/page_batch.h"
+#include "support/faults.h"
 #include "support/run_tool.h"
 
 namespace porchlit {

@@ -58,8 +58,8 @@ struct Cut {
 };
 const Cut Cuts[] = {
     {"one run", 3, 1, DefaultReadAhead},
-    {"two workers", 9, 2, DefaultReadAhead},             // shared a page at a time
-    {"cut as they come", 9, 2, 2},                       // runs of 3
+    {"two workers", 9, 2, DefaultReadAhead}, // shared a page at a time
+    {"cut as they come", 9, 2, 2},           // runs of 3
     {"one flyer", 1, 1, DefaultReadAhead},
 };
 

@@ -32,7 +32,8 @@ TEST(AppStyle, ThePicturesItReadsAreTheBaseStylesOwn) {
                 ASSERT_FALSE(want.availableSizes().isEmpty());
                 EXPECT_EQ(got.availableSizes(), want.availableSizes());
                 for (const QSize& size : want.availableSizes())
-                    EXPECT_EQ(got.pixmap(size).toImage(), want.pixmap(size).toImage()) << size.width() << "x" << size.height();
+                    EXPECT_EQ(got.pixmap(size).toImage(), want.pixmap(size).toImage())
+                        << size.width() << "x" << size.height();
             }
         }
     }
@@ -45,7 +46,8 @@ TEST(AppStyle, OtherPicturesAreTheBaseStyles) {
     const QIcon got = style.standardIcon(QStyle::SP_DialogOkButton);
     ASSERT_FALSE(want.availableSizes().isEmpty());
     EXPECT_EQ(got.availableSizes(), want.availableSizes());
-    EXPECT_EQ(got.pixmap(want.availableSizes().first()).toImage(), want.pixmap(want.availableSizes().first()).toImage());
+    EXPECT_EQ(got.pixmap(want.availableSizes().first()).toImage(),
+              want.pixmap(want.availableSizes().first()).toImage());
 }
 
 } // namespace
