@@ -11,10 +11,6 @@
 
 namespace porchlit {
 
-std::filesystem::path ToPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 void Complain(const QString& where, std::string_view text) {
     std::fprintf(stderr, "%s: %.*s\n", where.toLocal8Bit().constData(), static_cast<int>(text.size()), text.data());
 }
@@ -38,8 +34,7 @@ bool LoadFlyer(const QString& document, const FlyerRecord& settings, RunFlyer& f
 
 ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
                             const std::function<void(RunFlyer&)>& take) {
-    std::unique_ptr<SheetSource> source =
-        OpenSheetFile(sheetPath == QLatin1String("-") ? std::filesystem::path("-") : ToPath(sheetPath));
+    std::unique_ptr<SheetSource> source = OpenSheetFile(ToPath(sheetPath));
     if (!source) {
         Complain(sheetPath, CannotOpenText);
         return ListingStatus::BadRows;

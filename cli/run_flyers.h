@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flyer/flyer_record.h"
+#include "render/flyer_page.h" // ToPath
 
 namespace porchlit {
 
@@ -19,8 +20,6 @@ struct RunFlyer {
     FlyerRecord Record;
     DocumentState State;
 };
-
-std::filesystem::path ToPath(const QString& path);
 
 // "WHERE: text" on stderr.
 void Complain(const QString& where, std::string_view text);

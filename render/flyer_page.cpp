@@ -89,7 +89,7 @@ SectionRects RenderToPagedDevice(QPagedPaintDevice& device, const FlyerRecord& r
 // the image it is drawn from) and then replace the file in one step, as a
 // document is saved.
 WriteResult ReplaceFileWith(const QString& path, const QByteArray& bytes) {
-    return ReplaceFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
+    return ReplaceFileAtomically(ToPath(path),
                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
@@ -106,6 +106,10 @@ QString PdfCreator() {
 
 QString PdfTitle(const FlyerRecord& record) {
     return FromAnsi(Text(record.Location));
+}
+
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,9 @@ WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, F
 // The bytes those files would hold, made in memory.
 WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
 WriteResult MakePng(int dpi, const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
+
+// A file name as Qt holds it, as the system takes it (the locale's bytes).
+std::filesystem::path ToPath(const QString& path);
 
 // Replaces the file at path with bytes made in memory, all or nothing, as a
 // document is saved.

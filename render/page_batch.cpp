@@ -521,8 +521,7 @@ void PageStream::AddCombined(const QString& path, const FlyerRecord& record) {
         S->Primer = record;
         S->CombinedPath = path;
         S->Joined = std::make_unique<JoinedPdf>([this](std::string_view bytes) { return S->Replacement.Write(bytes); });
-        if (WriteResult begun = S->Replacement.Begin(std::filesystem::path(QFile::encodeName(path).toStdString()));
-            !begun)
+        if (WriteResult begun = S->Replacement.Begin(ToPath(path)); !begun)
             S->CombinedFailure = begun;
     }
     if (S->CombinedFailure)

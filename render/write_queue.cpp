@@ -62,7 +62,7 @@ void WriteQueue::Write() {
         Room.notify_all();
         std::vector<BatchFile> files;
         for (const Item& item : items)
-            files.push_back({std::filesystem::path(QFile::encodeName(item.Path).toStdString()),
+            files.push_back({ToPath(item.Path),
                              std::string_view(item.Bytes.constData(), std::size_t(item.Bytes.size())),
                              WriteResult::Success()});
         ReplaceFilesAtomically(files);
