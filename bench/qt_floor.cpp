@@ -1,6 +1,6 @@
 // The floor under the program's start: a QMainWindow that paints one line
 // of Arial and quits after its first paint. Timed beside
-// PORCHLIT_QUIT_AFTER_PAINT=1 porchlit DOC.plt (bench/start_ratio.sh).
+// PORCHLIT_QUIT_AFTER_PAINT=1 porchlit DOC.plt (bench/start_ratio.py).
 #include <QApplication>
 #include <QMainWindow>
 #include <QPainter>
