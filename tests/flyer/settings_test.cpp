@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "flyer/profile.h"
 #include "flyer/record_image.h"
@@ -275,6 +277,53 @@ TEST(Settings, WriteOwnerUtf8CutsThenRefusesWhatTheCodePageLacks) {
     EXPECT_FALSE(refused.Ok);
     EXPECT_EQ(refused.Reason, NotAnsiReason);
     EXPECT_EQ(ReadOwner(path).Name, std::string(63, 'n')); // nothing written
+}
+
+// Both keys are rewritten in place, in either order in the file, by a name
+// shorter or longer than the old one: every other line stays as it was.
+TEST(Settings, WriteOwnerRewritesBothKeysAndKeepsEveryOtherLine) {
+    const struct {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {"; top\r\n[Owner]\r\nName=Pat\r\nCompany=Old Co\r\n; after\r\n[Loan]\r\nA=1\r\n",
+         "; top\r\n[Owner]\r\nName=Alexandra Lender\r\nCompany=New\r\n; after\r\n[Loan]\r\nA=1\r\n"},
+        {"; top\r\n[Owner]\r\nCompany=Old Co\r\nName=Pat\r\n; after\r\n[Loan]\r\nA=1\r\n",
+         "; top\r\n[Owner]\r\nCompany=New\r\nName=Alexandra Lender\r\n; after\r\n[Loan]\r\nA=1\r\n"},
+        // A changed line is written as the program writes it, the key's
+        // spelling kept and the blanks around '=' dropped.
+        {"[Owner]\nName = Alexandra Lender\nCompany= Old Co\n[Loan]\nA=1",
+         "[Owner]\nName=Pat\nCompany=New\n[Loan]\nA=1"},
+        {"[Owner]\nCompany =Old Co\nname=Alexandra Lender\n[Loan]\nA=1", "[Owner]\nCompany=New\nname=Pat\n[Loan]\nA=1"},
+    };
+    TempDir dir;
+    const std::filesystem::path ini = dir / "PORCHLIT.INI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Before);
+        WriteFile(ini, c.Before);
+        const bool longer = std::string_view(c.After).find("Alexandra") != std::string_view::npos;
+        ASSERT_TRUE(WriteOwnerUtf8(longer ? "Alexandra Lender" : "Pat", "New", ini));
+        EXPECT_EQ(ReadFile(ini), c.After);
+    }
+}
+
+// Only the first [Owner] counts, as the program reads it; a key missing from
+// it goes after its last line; a settings file that cannot be read is left.
+TEST(Settings, WriteOwnerEditsTheSectionTheProgramReadsAndNothingElse) {
+    TempDir dir;
+    const std::filesystem::path ini = dir / "PORCHLIT.INI";
+    WriteFile(ini, "[Owner]\r\nCompany=A\r\n[Owner]\r\nName=Second\r\n");
+    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
+    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n[Owner]\r\nName=Second\r\n");
+    WriteFile(ini, "[Owner]\r\nCompany=A"); // no line end at the end
+    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
+    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n");
+
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);
+    EXPECT_FALSE(WriteOwnerUtf8("N", "C", ini));
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    EXPECT_FALSE(FindOwner(ini).Name);
 }
 
 TEST(Settings, PathIsBesideTheProgram) {

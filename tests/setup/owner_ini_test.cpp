@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string_view>
 
 namespace porchlit {
 namespace {
@@ -65,53 +64,6 @@ TEST(OwnerIni, ValuesAreStoredInTheProgramsCodePage) {
     EXPECT_EQ(AnsiToUtf8(*back.Name), FirstCharacters(name, 63));
     EXPECT_EQ(back.Name->size(), 63u);
     EXPECT_EQ(back.Company, std::string(127, 'c'));
-}
-
-// Both keys are rewritten in place, in either order in the file, by a name
-// shorter or longer than the old one: every other line stays as it was.
-TEST(OwnerIni, RewritingBothKeysKeepsEveryOtherLine) {
-    const struct {
-        const char* Before;
-        const char* After;
-    } cases[] = {
-        {"; top\r\n[Owner]\r\nName=Pat\r\nCompany=Old Co\r\n; after\r\n[Loan]\r\nA=1\r\n",
-         "; top\r\n[Owner]\r\nName=Alexandra Lender\r\nCompany=New\r\n; after\r\n[Loan]\r\nA=1\r\n"},
-        {"; top\r\n[Owner]\r\nCompany=Old Co\r\nName=Pat\r\n; after\r\n[Loan]\r\nA=1\r\n",
-         "; top\r\n[Owner]\r\nCompany=New\r\nName=Alexandra Lender\r\n; after\r\n[Loan]\r\nA=1\r\n"},
-        // A changed line is written as the program writes it, the key's
-        // spelling kept and the blanks around '=' dropped.
-        {"[Owner]\nName = Alexandra Lender\nCompany= Old Co\n[Loan]\nA=1",
-         "[Owner]\nName=Pat\nCompany=New\n[Loan]\nA=1"},
-        {"[Owner]\nCompany =Old Co\nname=Alexandra Lender\n[Loan]\nA=1", "[Owner]\nCompany=New\nname=Pat\n[Loan]\nA=1"},
-    };
-    TempDir dir;
-    const fs::path ini = dir / "PORCHLIT.INI";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Before);
-        WriteFile(ini, c.Before);
-        const bool longer = std::string_view(c.After).find("Alexandra") != std::string_view::npos;
-        ASSERT_TRUE(WriteOwnerUtf8(longer ? "Alexandra Lender" : "Pat", "New", ini));
-        EXPECT_EQ(ReadFile(ini), c.After);
-    }
-}
-
-// Only the first [Owner] counts, as the program reads it; a key missing from
-// it goes after its last line; a settings file that cannot be read is left.
-TEST(OwnerIni, EditsTheSectionTheProgramReadsAndNothingElse) {
-    TempDir dir;
-    const fs::path ini = dir / "PORCHLIT.INI";
-    WriteFile(ini, "[Owner]\r\nCompany=A\r\n[Owner]\r\nName=Second\r\n");
-    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
-    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n[Owner]\r\nName=Second\r\n");
-    WriteFile(ini, "[Owner]\r\nCompany=A"); // no line end at the end
-    ASSERT_TRUE(WriteOwnerUtf8("N", "C", ini));
-    EXPECT_EQ(ReadFile(ini), "[Owner]\r\nCompany=C\r\nName=N\r\n");
-
-    fs::remove(ini);
-    fs::create_directory(ini);
-    EXPECT_FALSE(WriteOwnerUtf8("N", "C", ini));
-    EXPECT_TRUE(fs::is_directory(ini));
-    EXPECT_FALSE(FindOwner(ini).Name);
 }
 
 TEST(OwnerIni, AccountNameIsTheCommentFieldUpToItsFirstComma) {
