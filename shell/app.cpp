@@ -45,7 +45,8 @@ void App::RememberFolder(const std::string& documentPath) {
     if (error || folder.empty())
         return;
     FileData.InitialDir = folder.string();
-    if (FileData.InitialDir != StoredFolder && WriteLastFolder(FileData.InitialDir, Settings))
+    if (FileData.InitialDir != StoredFolder && MakeSettingsFolder(Settings) &&
+        WriteLastFolder(FileData.InitialDir, Settings))
         StoredFolder = FileData.InitialDir;
 }
 

@@ -243,6 +243,18 @@ TEST_F(FolderFlow, DialogsStartInTheStoredFolderThenInTheOneLastUsed) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+// The package's settings folder is not there before the first write: the
+// folder of the first file opened is a write too.
+TEST_F(FolderFlow, TheFirstFolderStoredMakesTheSettingsFolder) {
+    SettingsName = "config/porchlit/PORCHLIT.INI";
+    Start({});
+    const fs::path listings = Folder("listings");
+    Answer(Flyer(listings, "one.PLT"));
+    Do(CM_FILEOPEN);
+    EXPECT_EQ(ReadLastFolder(Settings()), listings.string());
+    EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(FolderFlow, AFolderThatCannotBeStoredIsNotTold) {
     fs::create_directory(Settings()); // refused by every write
     Start({});
