@@ -40,7 +40,7 @@ ListingStatus ListingFlyers(const QString& sheetPath, const FlyerRecord& base,
         return ListingStatus::BadRows;
     }
     SheetOptions options;
-    options.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    options.FallbackDecimalMark = UserDecimalMark();
     SheetReader reader(*source, base, options);
     switch (reader.Start()) {
     case HeaderStatus::Ok:

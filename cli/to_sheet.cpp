@@ -25,7 +25,7 @@ int RunToSheet(const RenderOptions& options, const FlyerRecord& settings) {
     // Read back as --data will read it here, with the same decimal mark
     // when the sheet shows none: each row starts from the same settings.
     SheetOptions readOptions;
-    readOptions.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    readOptions.FallbackDecimalMark = UserDecimalMark();
     Listing back = ReadListing(sheet, settings, readOptions);
     auto tell = [&](const RunFlyer& row, const std::string& problem) {
         Complain(row.Label.toString(), problem);

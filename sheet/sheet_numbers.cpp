@@ -77,11 +77,11 @@ char DecideDecimalMark(const std::vector<std::string_view>& numberCells, char fa
     return first;
 }
 
-std::optional<char> UserDecimalMark() {
+char UserDecimalMark() {
     locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (numeric == static_cast<locale_t>(0))
-        return std::nullopt;
-    std::optional<char> mark;
+        return '.';
+    char mark = '.';
     const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
     if (radix && (std::strcmp(radix, ".") == 0 || std::strcmp(radix, ",") == 0))
         mark = radix[0];

@@ -21,8 +21,8 @@ std::optional<char> ShownDecimalMark(std::string_view cell);
 char DecideDecimalMark(const std::vector<std::string_view>& numberCells, char fallback);
 
 // The user's decimal mark from LC_NUMERIC (and LC_ALL, LANG), '.' or ',';
-// nothing when the locale is unknown or uses another.
-std::optional<char> UserDecimalMark();
+// the full stop when the locale is unknown or uses another.
+char UserDecimalMark();
 
 // Reads a money, rate or percent cell (blanks trimmed, not empty) written
 // with the sheet's decimal mark: a plain decimal number, grouped in

@@ -68,7 +68,7 @@ enum class SheetFileKinds { FilesAndPipes, FilesOnly };
 
 struct SheetOptions {
     // The decimal mark when the sheet's numbers do not show it: the user's
-    // (UserDecimalMark()), else the full stop.
+    // (UserDecimalMark()) for the program and porchlit-render.
     char FallbackDecimalMark = '.';
     // The encoding, the separator, the decimal mark and the columns without
     // a name are decided from this much of the sheet, so that a pipe can be

@@ -49,7 +49,7 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
         return nullptr;
     }
     SheetOptions options;
-    options.FallbackDecimalMark = UserDecimalMark().value_or('.');
+    options.FallbackDecimalMark = UserDecimalMark();
     self.Reader = std::make_unique<SheetReader>(*self.Source, base, options);
     switch (self.Reader->Start()) {
     case HeaderStatus::Ok:
