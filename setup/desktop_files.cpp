@@ -86,8 +86,12 @@ std::string PlainProgramName(const fs::path& program) {
     return name.empty() ? std::string("program") : name;
 }
 
+fs::path ProgramLinkPath(const std::string& plainName) {
+    return XdgDataHome() / "porchlit" / "bin" / plainName;
+}
+
 std::optional<fs::path> LinkProgram(const fs::path& program) {
-    const fs::path link = XdgDataHome() / "porchlit" / "bin" / PlainProgramName(program);
+    const fs::path link = ProgramLinkPath(PlainProgramName(program));
     (void)NoteInstalled(Installed::Link, link);
     if (!ReplaceSymlink(link, program))
         return std::nullopt;

@@ -35,6 +35,7 @@ std::string PlainProgramName(const std::filesystem::path& program);
 // folder's name, which desktops may refuse (a '%' in it), and every
 // launcher of the program follows a new install. Nothing on failure.
 std::optional<std::filesystem::path> LinkProgram(const std::filesystem::path& program);
+std::filesystem::path ProgramLinkPath(const std::string& plainName);
 
 // Puts the program's icon into the user's hicolor theme under its plain
 // name, for the launchers' Icon key.

@@ -136,6 +136,18 @@ std::string GroupFileStem(const std::string& name) {
     return ToLower(Id(name));
 }
 
+fs::path GroupDirectoryPath(const std::string& name) {
+    return XdgDataHome() / "desktop-directories" / (GroupFileStem(name) + ".directory");
+}
+
+fs::path GroupMenuPath(const fs::path& mergeFolder, const std::string& name) {
+    return mergeFolder / (GroupFileStem(name) + ".menu");
+}
+
+fs::path GroupItemLauncherPath(const std::string& group, const std::string& name) {
+    return XdgDataHome() / "applications" / (ToLower(Id(group) + "-" + Id(name)) + ".desktop");
+}
+
 std::string GroupDirectoryEntry(const std::string& name) {
     return "[Desktop Entry]\nType=Directory\nName=" + EntryValue(name) + "\n";
 }
@@ -163,13 +175,13 @@ std::string GroupMenu(const std::string& name) {
 }
 
 bool ProgmanService::CreateGroup(const std::string& name) {
-    const fs::path directory = XdgDataHome() / "desktop-directories" / (GroupFileStem(name) + ".directory");
+    const fs::path directory = GroupDirectoryPath(name);
     // A list that cannot be written is told by the installer; the group is still made.
     (void)NoteInstalled(Installed::File, directory);
     if (!WriteInstalledFile(directory, GroupDirectoryEntry(name)).Ok)
         return false;
     for (const auto& merged : MenuMergeDirectories()) {
-        const fs::path menu = merged / (GroupFileStem(name) + ".menu");
+        const fs::path menu = GroupMenuPath(merged, name);
         (void)NoteInstalled(Installed::File, menu);
         if (!WriteInstalledFile(menu, GroupMenu(name)).Ok)
             return false;
@@ -204,7 +216,7 @@ bool ProgmanService::AddItem(const std::string& commandLine, const std::string& 
                               group +
                               ";\n"
                               "Terminal=false\n";
-    const fs::path launcher = XdgDataHome() / "applications" / (ToLower(group + "-" + Id(name)) + ".desktop");
+    const fs::path launcher = GroupItemLauncherPath(Group, name);
     (void)NoteInstalled(Installed::File, launcher);
     return WriteInstalledFile(launcher, entry).Ok;
 }

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* Group = "Vorlane";
 
 fs::path ProgramLink() {
-    return XdgDataHome() / "porchlit" / "bin" / "porchlit";
+    return ProgramLinkPath(PlainProgramName("PORCHLIT.EXE"));
 }
 
 // Whether a file holds exactly what an install writes there, or, for a
@@ -65,17 +65,14 @@ std::vector<InstalledItem> FoundByWhatItLeft() {
         }
         found.push_back({Installed::Link, link.string()});
     }
-    const fs::path data = XdgDataHome();
-    const std::string stem = GroupFileStem(Group);
     if (const fs::path file = FileTypeLauncherPath(); StartsLink(file, "%f"))
         found.push_back({Installed::File, file.string()});
-    if (const fs::path file = data / "applications" / (stem + "-porchlit.desktop"); StartsLink(file, ""))
+    if (const fs::path file = GroupItemLauncherPath(Group, "Porchlit"); StartsLink(file, ""))
         found.push_back({Installed::File, file.string()});
     for (const auto& merged : MenuMergeDirectories())
-        if (const fs::path file = merged / (stem + ".menu"); Holds(file, GroupMenu(Group)))
+        if (const fs::path file = GroupMenuPath(merged, Group); Holds(file, GroupMenu(Group)))
             found.push_back({Installed::File, file.string()});
-    if (const fs::path file = data / "desktop-directories" / (stem + ".directory");
-        Holds(file, GroupDirectoryEntry(Group)))
+    if (const fs::path file = GroupDirectoryPath(Group); Holds(file, GroupDirectoryEntry(Group)))
         found.push_back({Installed::File, file.string()});
     if (const fs::path file = ProgramIconPath("porchlit"); Holds(file, std::string(ProgramIconBytes())))
         found.push_back({Installed::File, file.string()});
