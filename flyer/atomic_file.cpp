@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace porchlit {
@@ -285,6 +286,28 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
 // Renames the complete temporary over the target, unless the target has
 // meanwhile become something that is no regular file. On failure the
 // temporary is gone.
+// The end of writing a new file, once its bytes and mode are in it: waits
+// for the disk to hold them, gives an unnamed file its temporary name, and
+// closes it. 0, or the error; after an error the temporary is gone.
+// nameRefused: an unnamed file could not be named here (no /proc, say); it
+// is closed and gone, and the plain way still works.
+int SyncNameAndClose(int fd, bool unnamed, const fs::path& target, fs::path& temp, FileCalls& calls,
+                     bool& nameRefused) {
+    nameRefused = false;
+    int error = calls.Sync(fd) == 0 ? 0 : errno;
+    if (error == 0 && unnamed && !NameUnnamed(fd, target, temp)) {
+        error = errno;
+        ::close(fd);
+        nameRefused = true;
+        return error;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0 && !temp.empty())
+        ::unlink(temp.c_str());
+    return error;
+}
+
 WriteResult RenameIntoPlace(const fs::path& temp, const fs::path& target, FileCalls& calls) {
     struct stat now {};
     WriteResult result = WriteResult::Success();
@@ -330,23 +353,15 @@ WriteResult WriteAndRename(const fs::path& target, const struct stat* old, std::
         retryNamed = unnamed;
         return WriteResult::Failure(errno);
     }
-    bool ok = WriteAll(calls, fd, bytes) && (old == nullptr || KeepOwnerAndMode(fd, *old)) && calls.Sync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (ok && unnamed && !NameUnnamed(fd, target, temp)) {
-        // No way to name it here (no /proc, say): the plain way still works.
+    if (!WriteAll(calls, fd, bytes) || (old != nullptr && !KeepOwnerAndMode(fd, *old))) {
+        const int error = errno;
         ::close(fd);
-        retryNamed = true;
-        return WriteResult::Failure(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
         if (!temp.empty())
             ::unlink(temp.c_str());
         return WriteResult::Failure(error);
     }
+    if (const int error = SyncNameAndClose(fd, unnamed, target, temp, calls, retryNamed); error != 0 || retryNamed)
+        return WriteResult::Failure(error);
     return PutInPlace(temp, target, calls);
 }
 
@@ -487,20 +502,19 @@ WriteResult FileReplacement::Commit() {
     if (Descriptor < 0)
         return WriteResult::Failure(EBADF);
     FileCalls real;
-    errno = WriteError;
-    bool ok = WriteError == 0 && (!Existed || KeepOwnerAndMode(Descriptor, Old)) && real.Sync(Descriptor) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(Descriptor) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    Descriptor = -1;
-    const fs::path temp = std::move(Temporary);
+    const int fd = std::exchange(Descriptor, -1);
+    fs::path temp = std::move(Temporary);
     Temporary.clear();
-    if (!ok) {
+    errno = WriteError;
+    if (WriteError != 0 || (Existed && !KeepOwnerAndMode(fd, Old))) {
+        const int error = errno;
+        ::close(fd);
         ::unlink(temp.c_str());
         return WriteResult::Failure(error);
     }
+    bool nameRefused = false; // a named file is never refused a name
+    if (const int error = SyncNameAndClose(fd, false, Target, temp, real, nameRefused); error != 0)
+        return WriteResult::Failure(error);
     return PutInPlace(temp, Target, real);
 }
 
@@ -603,18 +617,13 @@ void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
     }
     std::vector<fs::path> folders;
     for (Open& o : open) {
-        int error = real.Sync(o.Fd) == 0 ? 0 : errno;
-        if (error == 0 && o.Unnamed && !NameUnnamed(o.Fd, o.Target, o.Temp)) {
-            // No way to name it here (no /proc, say): the plain way still works.
-            ::close(o.Fd);
+        bool nameRefused = false;
+        const int error = SyncNameAndClose(o.Fd, o.Unnamed, o.Target, o.Temp, real, nameRefused);
+        if (nameRefused) {
             o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes);
             continue;
         }
-        if (::close(o.Fd) != 0 && error == 0)
-            error = errno;
         if (error != 0) {
-            if (!o.Temp.empty())
-                ::unlink(o.Temp.c_str());
             o.File->Result = WriteResult::Failure(error);
             continue;
         }
