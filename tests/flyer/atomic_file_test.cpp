@@ -103,20 +103,25 @@ TEST(AtomicFile, AFailedCallKeepsTheOldFileAndSaysWhy) {
         const char* FailOn;
         int Error;
     };
-    for (const Case& c : {Case{"write", ENOSPC}, Case{"sync", EIO}, Case{"rename", EXDEV}}) {
-        SCOPED_TRACE(c.FailOn);
-        TempDir dir;
-        const auto path = dir / "doc.plt";
-        WriteFile(path, "old bytes");
-        WatchedCalls calls;
-        calls.FailOn = c.FailOn;
-        calls.Error = c.Error;
-        const WriteResult result = ReplaceFileAtomically(path, "new bytes", calls);
-        EXPECT_FALSE(result);
-        EXPECT_EQ(result.Errno, c.Error);
-        EXPECT_EQ(result.Message(), std::strerror(c.Error));
-        EXPECT_EQ(ReadFile(path), "old bytes");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+    // Both ways: a file without a name, and a named temporary where the
+    // file system makes none without.
+    for (const int tmpfileError : {0, EOPNOTSUPP}) {
+        for (const Case& c : {Case{"write", ENOSPC}, Case{"sync", EIO}, Case{"rename", EXDEV}}) {
+            SCOPED_TRACE(testing::Message() << c.FailOn << (tmpfileError ? ", named temporary" : ""));
+            TempDir dir;
+            const auto path = dir / "doc.plt";
+            WriteFile(path, "old bytes");
+            WatchedCalls calls;
+            calls.TmpfileError = tmpfileError;
+            calls.FailOn = c.FailOn;
+            calls.Error = c.Error;
+            const WriteResult result = ReplaceFileAtomically(path, "new bytes", calls);
+            EXPECT_FALSE(result);
+            EXPECT_EQ(result.Errno, c.Error);
+            EXPECT_EQ(result.Message(), std::strerror(c.Error));
+            EXPECT_EQ(ReadFile(path), "old bytes");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+        }
     }
 }
 
