@@ -120,7 +120,7 @@ TEST(AtomicFile, AFailedCallKeepsTheOldFileAndSaysWhy) {
             EXPECT_EQ(result.Errno, c.Error);
             EXPECT_EQ(result.Message(), std::strerror(c.Error));
             EXPECT_EQ(ReadFile(path), "old bytes");
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+            EXPECT_EQ(test::EntriesIn(dir.Path), 1u) << "a temporary was left";
         }
     }
 }
@@ -139,7 +139,7 @@ TEST(AtomicFile, WithoutUnnamedFilesANamedExclusiveTemporaryIsUsed) {
         ASSERT_TRUE(ReplaceFileAtomically(path, "new bytes", calls));
         ASSERT_TRUE(ReplaceFileAtomically(path, "newer bytes", calls));
         EXPECT_EQ(ReadFile(path), "newer bytes");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+        EXPECT_EQ(test::EntriesIn(dir.Path), 1u) << "a temporary was left";
         ASSERT_EQ(calls.Named.size(), 2u);
         for (const auto& [name, flags] : calls.Named) {
             EXPECT_EQ(flags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW) << name;
@@ -167,7 +167,7 @@ TEST(AtomicFile, AStreamedReplacementIsAllOrNothing) {
         ASSERT_EQ(::write(dropped.Fd(), "half", 4), 4);
     }
     EXPECT_EQ(ReadFile(path), "old bytes");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+    EXPECT_EQ(test::EntriesIn(dir.Path), 1u) << "a temporary was left";
 
     FileReplacement kept;
     ASSERT_TRUE(kept.Begin(path));
@@ -176,7 +176,7 @@ TEST(AtomicFile, AStreamedReplacementIsAllOrNothing) {
     ASSERT_TRUE(kept.Write("bytes"));
     ASSERT_TRUE(kept.Commit());
     EXPECT_EQ(ReadFile(path), "new bytes");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1) << "a temporary was left";
+    EXPECT_EQ(test::EntriesIn(dir.Path), 1u) << "a temporary was left";
 
     const mode_t mask = ::umask(022);
     FileReplacement fresh;

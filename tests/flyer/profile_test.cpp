@@ -152,5 +152,5 @@ TEST(Profile, SaveFollowsALinkAndKeepsPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 2); // no temporary left
+    EXPECT_EQ(test::EntriesIn(dir.Path), 2u); // no temporary left
 }

@@ -184,7 +184,7 @@ TEST(Szdd, DamagedInputIsAFailedCopyThatLeavesNothingBehind) {
         fs::remove(dir / "PORCHLIT.EXE");
         EXPECT_FALSE(ExpandFile(dir / "PORCHLIT.EX_", dir / "PORCHLIT.EXE"));
         EXPECT_FALSE(fs::exists(dir / "PORCHLIT.EXE"));
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1); // no temporary
+        EXPECT_EQ(test::EntriesIn(dir.Path), 1u); // no temporary
     }
 }
 
@@ -220,7 +220,7 @@ TEST(Szdd, FullDiskIsAFailedCopy) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(expanded);
     EXPECT_FALSE(copied);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2);
+    EXPECT_EQ(test::EntriesIn(dir.Path), 2u);
 }
 
 TEST(Szdd, MissingSourceOrUncreatableDestinationFails) {
@@ -250,7 +250,7 @@ TEST(Szdd, DestinationsThatAreNoRegularFileAreLeftAlone) {
             EXPECT_EQ(fs::symlink_status(dir / name).type(), before);
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 4); // nothing left beside
+    EXPECT_EQ(test::EntriesIn(dir.Path), 4u); // nothing left beside
 }
 
 TEST(PorchlitLz, CompressesAndExpandsWithExitCodes) {

@@ -296,7 +296,7 @@ TEST_F(Registration, ProgmanMakesTheVorlaneGroupWithOneItem) {
     // A quoted path stays one argument, commas and brackets and all.
     ASSERT_TRUE(progman.Execute("PROGMAN", "[CreateGroup(Vorlane)][AddItem(\"c:\\a,b)][x\\porchlit.exe\",Porchlit)]"));
     EXPECT_EQ(fs::read_symlink(link), Root / "home/a,b)][x/porchlit.exe");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Root / "data/applications"), fs::directory_iterator()), 1);
+    EXPECT_EQ(test::EntriesIn(Root / "data/applications"), 1u);
 
     EXPECT_FALSE(progman.Execute("PROGMAN", "[AddItem(c:\\x.exe)]"));   // no name
     EXPECT_FALSE(progman.Execute("PROGMAN", "[DeleteGroup(Vorlane)]")); // not ours to do

@@ -425,7 +425,7 @@ TEST_F(SheetTest, SavePdfsWritesAFileForEachReadyRowAndTellsWhatWasSkipped) {
     EXPECT_EQ(progressLabel, "0 of 2");
     EXPECT_EQ(Pages(QString::fromStdString((out / "12-elm.pdf").string())), 1);
     EXPECT_EQ(Pages(QString::fromStdString((out / "cafe-row.pdf").string())), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+    EXPECT_EQ(test::EntriesIn(out), 2u);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("2 flyers were written to %1.\r1 row was skipped:\r"
                                             "Row 3: Price is not a number: \"abc\"")
