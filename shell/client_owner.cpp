@@ -31,10 +31,8 @@ void ApplyOwner(Client& client, const OwnerInfo& owner) {
     for (Child* child : client.Children())
         child->View()->Invalidate();
     if (!(MakeSettingsFolder(client.SettingsFile()) && WriteOwner(owner, client.SettingsFile())))
-        MessageBox(
-            client.Ui(), &client,
-            QString::fromUtf8(CannotWriteSettingsText.data(), static_cast<qsizetype>(CannotWriteSettingsText.size())),
-            QFile::decodeName(client.SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(client.Ui(), &client, QString::fromUtf8(CannotWriteSettingsText),
+                   QFile::decodeName(client.SettingsFile().c_str()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace porchlit

@@ -14,10 +14,6 @@ namespace porchlit {
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A location on one line of the list: its lines joined as an address is.
 QString OneLine(std::string_view text) {
     QStringList lines = FromAnsi(text).split(QLatin1Char('\n'));
@@ -45,7 +41,7 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
     // came.
     self.Source = OpenSheetFile(path, SheetFileKinds::FilesOnly);
     if (!self.Source) {
-        message = FromUtf8(CannotOpenText);
+        message = QString::fromUtf8(CannotOpenText);
         return nullptr;
     }
     SheetOptions options;
@@ -55,10 +51,10 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
     case HeaderStatus::Ok:
         break;
     case HeaderStatus::Unusable:
-        message = FromUtf8(self.Reader->HeaderError());
+        message = QString::fromUtf8(self.Reader->HeaderError());
         return nullptr;
     case HeaderStatus::CannotRead:
-        message = FromUtf8(CannotOpenText) + QLatin1Char('\r') + FromUtf8(self.Reader->HeaderError());
+        message = QString::fromUtf8(CannotOpenText) + QLatin1Char('\r') + QString::fromUtf8(self.Reader->HeaderError());
         return nullptr;
     }
     self.Stem = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).completeBaseName()).toStdString();
@@ -68,7 +64,7 @@ std::unique_ptr<SheetReading> SheetReading::Open(const std::string& path, const 
 QStringList SheetReading::Notes() const {
     QStringList notes;
     for (const std::string& note : Self->Reader->Header().Notes)
-        notes << FromUtf8(note);
+        notes << QString::fromUtf8(note);
     return notes;
 }
 
@@ -79,7 +75,7 @@ bool SheetReading::Next(SheetEntry& entry) {
     entry.Number = row.Number;
     if (row.Flyer) {
         const FlyerRecord& record = row.Flyer->Record;
-        entry.Name = FromUtf8(RowFileName(Self->Stem, row));
+        entry.Name = QString::fromUtf8(RowFileName(Self->Stem, row));
         entry.Location = OneLine(Text(record.Location));
         entry.Price = FromAnsi(Text(record.Price));
         entry.Record = std::make_shared<const FlyerRecord>(record);
@@ -87,11 +83,13 @@ bool SheetReading::Next(SheetEntry& entry) {
         // A bad row shows its cells as the sheet gave them, escaped: they
         // may hold anything.
         const SheetHeader& header = Self->Reader->Header();
-        auto cell = [&](std::string_view field) { return FromUtf8(EscapeForMessage(CellOf(header, row, field))); };
-        entry.Name = header.Columns.HasName ? cell("Name") : FromUtf8(RowFileName(Self->Stem, row));
+        auto cell = [&](std::string_view field) {
+            return QString::fromUtf8(EscapeForMessage(CellOf(header, row, field)));
+        };
+        entry.Name = header.Columns.HasName ? cell("Name") : QString::fromUtf8(RowFileName(Self->Stem, row));
         entry.Location = cell("Location");
         entry.Price = cell("Price");
-        entry.Reason = FromUtf8(row.Reason);
+        entry.Reason = QString::fromUtf8(row.Reason);
     }
     return true;
 }
