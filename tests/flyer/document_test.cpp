@@ -20,11 +20,6 @@ using namespace porchlit::test;
 
 namespace {
 
-std::string ImageBytes(const FlyerRecord& r) {
-    const RecordImage image = ToImage(r);
-    return {reinterpret_cast<const char*>(image.data()), image.size()};
-}
-
 FlyerRecord SampleRecord() {
     FlyerRecord r = BuiltinDefaults();
     SetText(r.Location, "9 Elm Court, Lakeside");

@@ -11,21 +11,17 @@
 
 #include "analysis/draw_flyer.h"
 #include "analysis/recording_surface.h"
-#include "support/faults.h"
 #include "flyer/document.h"
 #include "flyer/profile.h"
 #include "flyer/record_image.h"
 #include "flyer/settings.h"
+#include "support/faults.h"
+#include "support/records.h"
 
 namespace porchlit::test {
 namespace {
 
 using namespace std::string_literals;
-
-std::string ImageBytes(const FlyerRecord& r) {
-    const RecordImage image = ToImage(r);
-    return {reinterpret_cast<const char*>(image.data()), image.size()};
-}
 
 FlyerRecord Edited() {
     FlyerRecord r = BuiltinDefaults();

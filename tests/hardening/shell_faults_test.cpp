@@ -13,21 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "support/faults.h"
 #include "flyer/record_image.h"
 #include "flyer/settings.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"
 #include "shell/print_out.h"
 #include "shell_fixture.h"
+#include "support/faults.h"
+#include "support/records.h"
 
 namespace porchlit::test {
 namespace {
-
-std::string ImageBytes(const FlyerRecord& r) {
-    const RecordImage image = ToImage(r);
-    return {reinterpret_cast<const char*>(image.data()), image.size()};
-}
 
 class Hardening : public ShellTest {
 protected:

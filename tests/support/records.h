@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "flyer/flyer_record.h"
+#include "flyer/record_image.h"
 
 namespace porchlit::test {
 
@@ -12,6 +15,12 @@ inline bool AllTextsEnd(const FlyerRecord& r) {
             return false;
     }
     return true;
+}
+
+// The record's 1424 bytes as a document holds them.
+inline std::string ImageBytes(const FlyerRecord& r) {
+    const RecordImage image = ToImage(r);
+    return {reinterpret_cast<const char*>(image.data()), image.size()};
 }
 
 } // namespace porchlit::test
