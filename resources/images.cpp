@@ -1,6 +1,7 @@
 #include "resources/images.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
 
@@ -58,6 +59,11 @@ QIcon LoadIcon(int id) {
     if (id == FrameIconId)
         AddPng(icon, ApplicationIconPath());
     return icon;
+}
+
+QIcon FrameIcon() {
+    const QIcon application = QGuiApplication::windowIcon();
+    return application.isNull() ? LoadIcon(FrameIconId) : application;
 }
 
 QImage DisabledGlyph(const QImage& glyph) {

@@ -36,6 +36,9 @@ void AddPng(QIcon& icon, const QString& path);
 QImage LoadBitmap(int id, qreal devicePixelRatio = 1);
 // Both drawings; Qt takes the one the screen needs.
 QIcon LoadIcon(int id);
+// The main window's icon: the application's own once main() has set it
+// (read once for every window), else read now.
+QIcon FrameIcon();
 // A tool-bar glyph at 1x and 2x, with its disabled look made from it.
 QIcon LoadGlyphIcon(int command);
 // A glyph as a disabled button shows it: every pixel grey and light, its

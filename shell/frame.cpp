@@ -58,7 +58,7 @@ bool IsCheckable(int command) {
 
 Frame::Frame(App& app, Client* client) : Application(app), MdiClient(client) {
     setWindowTitle(QStringLiteral("Porchlit"));
-    setWindowIcon(LoadIcon(FrameIconId));
+    setWindowIcon(FrameIcon());
     setCentralWidget(MdiClient);
 
     for (const MenuResource* menu : {&FrameMenu(), &DocumentMenu()})

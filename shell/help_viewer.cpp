@@ -21,7 +21,7 @@ namespace porchlit {
 
 HelpViewer::HelpViewer(QString helpPath) : Path(std::move(helpPath)) {
     setWindowTitle(QStringLiteral("Porchlit Help"));
-    setWindowIcon(LoadIcon(FrameIconId));
+    setWindowIcon(FrameIcon());
     auto* contents = new QPushButton(QStringLiteral("&Contents"));
     auto* search = new QPushButton(QStringLiteral("&Search"));
     BackButton = new QPushButton(QStringLiteral("&Back"));

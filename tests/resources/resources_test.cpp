@@ -1,4 +1,5 @@
 // Menus, strings, images and the help file.
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -66,6 +67,19 @@ TEST(Images, GlyphsIconsAndLogoHaveTheirSizes) {
     EXPECT_EQ(QImage(ApplicationIconPath()).size(), QSize(128, 128));
     EXPECT_FALSE(LoadIcon(FrameIconId).isNull());
     EXPECT_TRUE(LoadBitmap(103).isNull()); // no button, no glyph
+}
+
+// Every window takes the icon that main() gave the application, not a copy
+// read again; before there is one, the frame's own is read.
+TEST(Images, TheFrameIconIsTheApplicationsOnceItHasOne) {
+    const QIcon before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(QIcon());
+    EXPECT_EQ(FrameIcon().availableSizes(), LoadIcon(FrameIconId).availableSizes());
+    EXPECT_FALSE(FrameIcon().isNull());
+    const QIcon application = LoadIcon(FrameIconId);
+    QGuiApplication::setWindowIcon(application);
+    EXPECT_EQ(FrameIcon().cacheKey(), application.cacheKey());
+    QGuiApplication::setWindowIcon(before);
 }
 
 // Each picture is drawn again at twice its pixels, and what asks for it at a
