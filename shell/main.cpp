@@ -11,6 +11,7 @@
 #include "resources/images.h"
 #include "shell/app.h"
 #include "shell/app_style.h"
+#include "shell/font_setup.h"
 #include "shell/pl_window.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     }
     porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
+    porchlit::FontSetupAhead fonts; // while Qt connects to the display
     QApplication application(argc, argv);
     QApplication::setStyle(new porchlit::AppStyle);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(porchlit::LoadIcon(porchlit::FrameIconId));
     if (qEnvironmentVariableIntValue("PORCHLIT_QUIT_AFTER_PAINT") == 1)
         application.installEventFilter(&probe);
+    fonts.Wait(); // the frame's menus and bars are text
     porchlit::App app(argc, argv);
     const int status = app.Run();
     // A drawing thread left idle by Save PDFs would otherwise end on its
