@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
 
 #include "render/flyer_page.h"
 #include "resources/commands.h"
@@ -93,35 +95,57 @@ ViewScaleResult PLWindow::CurrentScale() const {
     return ViewScale(size.width(), size.height(), logicalDpiX(), logicalDpiY(), mode);
 }
 
-void PLWindow::Render() {
-    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-    const qreal ratio = viewport()->devicePixelRatioF();
-    Page = QImage(size * ratio, QImage::Format_RGB32);
-    Page.setDevicePixelRatio(ratio);
-    Page.fill(Background);
+bool PLWindow::Drawing::SameInputs(const Drawing& other) const {
+    if (Size != other.Size || Ratio != other.Ratio || Scale != other.Scale || Offset != other.Offset ||
+        Record.has_value() != other.Record.has_value() || OwnerName != other.OwnerName ||
+        OwnerCompany != other.OwnerCompany)
+        return false;
+    return !Record || std::memcmp(&*Record, &*other.Record, sizeof(FlyerRecord)) == 0;
+}
 
-    const ViewScaleResult scale = CurrentScale();
-    const int offset = ScrollUnit * ScrollPosition();
-    SectionRects rects{};
-    {
-        QPainter painter(&Page);
-        // An inch of e by f pixels, moved up by the scroll.
-        ApplyPageMapping(painter, ViewMapping(scale, offset));
-        painter.setPen(QPen(Qt::black, 0));
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRect(0, 0, PageWidth, PageHeight));
-        if (Source.Record) {
-            const std::string empty;
-            const std::string& name = Source.OwnerName ? *Source.OwnerName : empty;
-            const std::string& company = Source.OwnerCompany ? *Source.OwnerCompany : empty;
-            rects = RenderFlyer(painter, *Source.Record, FlyerOwner{name, company});
-        }
-    }
+PLWindow::Drawing PLWindow::Inputs() const {
+    Drawing drawing;
+    drawing.Ratio = viewport()->devicePixelRatioF();
+    drawing.Size = viewport()->size().expandedTo(QSize(1, 1)) * drawing.Ratio;
+    drawing.Scale = CurrentScale();
+    drawing.Offset = ScrollUnit * ScrollPosition();
+    if (Source.Record)
+        drawing.Record = *Source.Record;
+    if (Source.OwnerName)
+        drawing.OwnerName = *Source.OwnerName;
+    if (Source.OwnerCompany)
+        drawing.OwnerCompany = *Source.OwnerCompany;
+    return drawing;
+}
+
+void PLWindow::Draw(Drawing& drawing) {
+    drawing.Page = QImage(drawing.Size, QImage::Format_RGB32);
+    drawing.Page.setDevicePixelRatio(drawing.Ratio);
+    drawing.Page.fill(Background);
+    QPainter painter(&drawing.Page);
+    // An inch of e by f pixels, moved up by the scroll.
+    ApplyPageMapping(painter, ViewMapping(drawing.Scale, drawing.Offset));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(0, 0, PageWidth, PageHeight));
+    if (drawing.Record)
+        drawing.Rects = RenderFlyer(painter, *drawing.Record, FlyerOwner{drawing.OwnerName, drawing.OwnerCompany});
+}
+
+void PLWindow::Adopt(Drawing drawing) {
+    Page = std::move(drawing.Page);
     for (int i = 0; i < FontSlotCount; ++i)
-        Sections[static_cast<std::size_t>(i)] = PageToWindow(rects[static_cast<std::size_t>(i)], scale, offset);
+        Sections[static_cast<std::size_t>(i)] =
+            PageToWindow(drawing.Rects[static_cast<std::size_t>(i)], drawing.Scale, drawing.Offset);
     HighlightedSection = -1;
     RenderPending = false;
     ++Renders;
+}
+
+void PLWindow::Render() {
+    Drawing drawing = Inputs();
+    Draw(drawing);
+    Adopt(std::move(drawing));
 }
 
 QRect PLWindow::PixelRect(int section) const {
@@ -149,8 +173,18 @@ QImage PLWindow::Picture() const {
 
 void PLWindow::paintEvent(QPaintEvent*) {
     const QSize expected = viewport()->size() * viewport()->devicePixelRatioF();
-    if (RenderPending || Page.size() != expected)
-        Render();
+    if (RenderPending || Page.size() != expected) {
+        if (Ahead.valid()) {
+            // Taken only if nothing it was drawn from has changed since.
+            Drawing drawing = Ahead.get();
+            if (drawing.SameInputs(Inputs()))
+                Adopt(std::move(drawing));
+            else
+                Render();
+        } else {
+            Render();
+        }
+    }
     QPainter painter(viewport());
     painter.drawImage(0, 0, Page);
     if (HighlightedSection >= 0) {
@@ -170,6 +204,17 @@ void PLWindow::resizeEvent(QResizeEvent* event) {
         ClampScroll();
     ClearHighlight();
     Invalidate();
+    if (FirstPageAhead && Renders == 0) {
+        FirstPageAhead = false;
+        try {
+            Ahead = std::async(std::launch::async, [drawing = Inputs()]() mutable {
+                Draw(drawing);
+                return drawing;
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first paint draws it.
+        }
+    }
 }
 
 void PLWindow::ClampScroll() {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "analysis/draw_flyer.h"
@@ -84,6 +86,9 @@ public:
     ViewScaleResult CurrentScale() const;
     // How many times the page itself has been drawn.
     int RenderCount() const { return Renders; }
+    // The next window to be sized draws its first page ahead, as the
+    // program's first window does (for tests).
+    static void DrawNextFirstPageAhead() { FirstPageAhead = true; }
     // The picture as last painted, highlight included.
     QImage Picture() const;
 
@@ -97,6 +102,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // A drawing of the page and what it was drawn from.
+    struct Drawing {
+        QSize Size; // device pixels
+        qreal Ratio = 1;
+        ViewScaleResult Scale;
+        int Offset = 0;
+        std::optional<FlyerRecord> Record;
+        std::string OwnerName, OwnerCompany;
+        QImage Page;
+        SectionRects Rects{};
+        bool SameInputs(const Drawing& other) const;
+    };
+    // What the page would be drawn from now.
+    Drawing Inputs() const;
+    // Draws it; touches nothing but the drawing, so any thread may.
+    static void Draw(Drawing& drawing);
+    void Adopt(Drawing drawing);
     void Render();
     QRect PixelRect(int section) const;
     void UpdateSection(int section);
@@ -107,6 +129,12 @@ private:
     QImage Page; // the page as last drawn, without highlight
     bool RenderPending = true;
     int Renders = 0;
+    // The program's first page, begun on a thread of its own once its
+    // window has its size: it loads a dozen font engines while the window
+    // system is still mapping the window and the frame is painted. Later
+    // windows draw on the GUI thread, whose font engines are loaded by then.
+    std::future<Drawing> Ahead;
+    static inline bool FirstPageAhead = true; // GUI thread only
 };
 
 } // namespace porchlit

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -48,6 +49,58 @@ TEST(ViewScale, HitTestTakesTheFirstSectionLeftTopInclusive) {
     for (const Case c :
          {Case{10, 10, 4}, Case{19, 19, 4}, Case{20, 19, 5}, Case{29, 29, 5}, Case{30, 29, -1}, Case{9, 10, -1}})
         EXPECT_EQ(HitTest(rects, c.X, c.Y), c.Section) << c.X << "," << c.Y;
+}
+
+// A window's first page is drawn on a thread of its own as soon as the
+// window has its size, and taken by the first paint.
+struct ViewInputs {
+    FlyerRecord Record = BuiltinDefaults();
+    DocumentState State;
+    std::string Name = "Pat Owner", Company = "Owner Realty";
+    ViewSource Source() { return {&Record, &State, &Name, &Company}; }
+};
+
+TEST(FirstDrawing, IsThePageThatAPaintOfItsOwnDraws) {
+    ViewInputs inputs;
+    PLWindow::DrawNextFirstPageAhead();
+    PLWindow view(inputs.Source());
+    view.resize(520, 640);
+    view.grab(); // sized, then painted at once
+    const QImage first = view.Picture();
+    EXPECT_EQ(view.RenderCount(), 1); // the page drawn ahead, not drawn again
+    view.Invalidate();
+    view.grab();
+    EXPECT_EQ(view.RenderCount(), 2);
+    EXPECT_EQ(view.Picture(), first);
+    EXPECT_FALSE(view.SectionRectangles()[0].IsEmpty());
+}
+
+TEST(FirstDrawing, IsNotTakenWhenTheFlyerChangedMeanwhile) {
+    // Each change comes after the window has its size (and the drawing
+    // ahead has begun) and before its first paint.
+    const std::function<void(ViewInputs&)> changes[] = {
+        [](ViewInputs& f) { std::strcpy(f.Record.Location, "12 Other Lane"); },
+        [](ViewInputs& f) { f.Name = "Someone Else"; },
+        [](ViewInputs& f) { f.State.ViewMode = ViewWholePage; },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        ViewInputs before, after;
+        changes[i](after);
+        PLWindow expected(after.Source()); // drawn on this thread
+        expected.resize(520, 640);
+        expected.show();
+        expected.grab();
+
+        PLWindow::DrawNextFirstPageAhead();
+        PLWindow view(before.Source());
+        view.resize(520, 640);
+        QCoreApplication::sendPostedEvents(); // nothing is painted yet
+        view.show();                          // sized: the drawing ahead begins
+        changes[i](before);
+        view.grab();
+        EXPECT_EQ(view.Picture().size(), expected.Picture().size()) << "change " << i;
+        EXPECT_TRUE(view.Picture() == expected.Picture()) << "change " << i;
+    }
 }
 
 // Records the commands posted to the Client and keeps them from running.
