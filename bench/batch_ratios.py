@@ -61,6 +61,15 @@ def _timed_shell(cpus, script):
     return time.perf_counter() - start
 
 
+def expand_cpus(spec):
+    """'9-11' or '9,10,11' as ['9', '10', '11']."""
+    cpus = []
+    for part in spec.split(","):
+        lo, _, hi = part.partition("-")
+        cpus += [str(c) for c in range(int(lo), int(hi or lo) + 1)]
+    return cpus
+
+
 def side_by_side(repeat, a, b, what):
     """Ratio a/b of `what` (0 time, 1 memory), a and b run in turn."""
     ratios = []
@@ -116,6 +125,34 @@ def main():
         show("machine: 3 hashes, 3 cores / 1", side_by_side(R, hashes(o.cores), hashes(o.one), 0), 0.34,
              "taskset -c %s vs %s sh -c '%s'" % (o.cores, o.one, three.replace(blob, "BLOB")))
         os.remove(blob)
+    if want("machine-batches"):
+        # What the machine gives this program's own work when nothing is
+        # shared: a batch of 1000 PDFs on each of the three cores at once,
+        # as separate processes, against one such batch alone on one core,
+        # over three (1/3 if the cores do not slow each other down).
+        # 1000 PDFs on three cores in one process cannot do better than this.
+        cores = expand_cpus(o.cores)
+
+        def apart(cpu_list):
+            def go():
+                outs = [out + "-%s" % c for c in cpu_list]
+                for d in outs:
+                    shutil.rmtree(d, ignore_errors=True)
+                env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+                start = time.perf_counter()
+                procs = [subprocess.Popen(["taskset", "-c", c, render, "--data", sheet(1000), "--output-dir", d],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                         for c, d in zip(cpu_list, outs)]
+                if any(p.wait() != 0 for p in procs):
+                    sys.exit("failed: a batch of 1000 PDFs")
+                wall = time.perf_counter() - start
+                for d in outs:
+                    shutil.rmtree(d, ignore_errors=True)
+                return wall / len(cpu_list), 0
+            return go
+        show("machine: 1000-PDF batches apart", side_by_side(R, apart(cores), apart(cores[:1]), 0), None,
+             "taskset -c C porchlit-render --data rows1000.csv --output-dir out-C for each C of %s at once, "
+             "/ 3, vs one alone on %s" % (o.cores, cores[0]))
     if want("combine"):
         show("--combine 1000, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--combine", pdf),
                                                          r(o.one, 1000, "--combine", pdf), 0), 0.45,

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Start of the program against the Qt floor, under Xvfb, interleaved:
 
-    bench/start_ratio.py BIN_DIR [--cpus 12] [--repeat 21]
+    bench/start_ratio.py BIN_DIR [--cpus 12 12-13 ...] [--repeat 21]
 
 Each round runs qt_floor (a QMainWindow that paints one line and quits after
 its first paint) and PORCHLIT_QUIT_AFTER_PAINT=1 porchlit DOC.plt, both
-pinned with taskset, and takes the ratio of their whole-process times.
-Prints min/median/max of the ratio (target: median <= 1.3).
+pinned with taskset to the same CPUs, and takes the ratio of their
+whole-process times; with several CPU sets, each round runs both on each.
+Prints min/median/max of the ratio for each set (target: median <= 1.3).
+One CPU shows the work itself; two, what a desktop gives the program, whose
+start reads the font configuration and draws its first page on threads of
+their own while the window system maps the window.
 """
 import argparse
 import os
@@ -26,7 +30,7 @@ def timed(cmd, env):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bin")
-    ap.add_argument("--cpus", default="12")
+    ap.add_argument("--cpus", nargs="+", default=["12"])
     ap.add_argument("--repeat", type=int, default=21)
     o = ap.parse_args()
     work = tempfile.mkdtemp(prefix="porchlit-start-")
@@ -41,22 +45,26 @@ def main():
         time.sleep(1.0)
         env["DISPLAY"] = ":97"
         env["HOME"] = work  # settings of its own, the same every run
-        floor = ["taskset", "-c", o.cpus, os.path.join(o.bin, "qt_floor")]
-        porchlit = ["taskset", "-c", o.cpus, os.path.join(o.bin, "porchlit"), doc]
+        floor = lambda cpus: ["taskset", "-c", cpus, os.path.join(o.bin, "qt_floor")]
+        porchlit = lambda cpus: ["taskset", "-c", cpus, os.path.join(o.bin, "porchlit"), doc]
+        quit_env = dict(env, PORCHLIT_QUIT_AFTER_PAINT="1")
         for _ in range(2):  # warm the disk cache
-            timed(floor, env)
-            timed(porchlit, dict(env, PORCHLIT_QUIT_AFTER_PAINT="1"))
-        ratios, floors, starts = [], [], []
+            timed(floor(o.cpus[0]), env)
+            timed(porchlit(o.cpus[0]), quit_env)
+        runs = {cpus: ([], [], []) for cpus in o.cpus}  # ratios, floors, starts
         for _ in range(o.repeat):
-            f = timed(floor, env)
-            p = timed(porchlit, dict(env, PORCHLIT_QUIT_AFTER_PAINT="1"))
-            floors.append(f)
-            starts.append(p)
-            ratios.append(p / f)
-        print("start / Qt floor under Xvfb, cpus %s, %d rounds: %.3f / %.3f / %.3f (target median <= 1.3)" % (
-            o.cpus, o.repeat, min(ratios), statistics.median(ratios), max(ratios)))
-        print("    median floor %.1f ms, median start %.1f ms" % (statistics.median(floors) * 1000,
-                                                                  statistics.median(starts) * 1000))
+            for cpus in o.cpus:
+                f = timed(floor(cpus), env)
+                p = timed(porchlit(cpus), quit_env)
+                ratios, floors, starts = runs[cpus]
+                floors.append(f)
+                starts.append(p)
+                ratios.append(p / f)
+        for cpus, (ratios, floors, starts) in runs.items():
+            print("start / Qt floor under Xvfb, cpus %s, %d rounds: %.3f / %.3f / %.3f (target median <= 1.3)" % (
+                cpus, o.repeat, min(ratios), statistics.median(ratios), max(ratios)))
+            print("    median floor %.1f ms, median start %.1f ms" % (statistics.median(floors) * 1000,
+                                                                      statistics.median(starts) * 1000))
     finally:
         xvfb.terminate()
         xvfb.wait()
