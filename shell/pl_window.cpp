@@ -7,9 +7,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 
+#include "flyer/record_image.h"
 #include "render/flyer_page.h"
 #include "resources/commands.h"
 #include "shell/command_event.h"
@@ -100,7 +100,7 @@ bool PLWindow::Drawing::SameInputs(const Drawing& other) const {
         Record.has_value() != other.Record.has_value() || OwnerName != other.OwnerName ||
         OwnerCompany != other.OwnerCompany)
         return false;
-    return !Record || std::memcmp(&*Record, &*other.Record, sizeof(FlyerRecord)) == 0;
+    return !Record || ToImage(*Record) == ToImage(*other.Record);
 }
 
 PLWindow::Drawing PLWindow::Inputs() const {
