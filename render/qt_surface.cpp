@@ -128,7 +128,6 @@ QtSurface::QtSurface(QPainter* painter, int colorDepth)
         LinePen.setWidthF(std::ceil(Painter->device()->devicePixelRatioF()));
     if (Depth <= 0)
         Depth = Painter && Painter->device() ? Painter->device()->depth() : 32;
-    SelectFont(FontRequest{});
 }
 
 QtSurface::~QtSurface() {
@@ -145,7 +144,13 @@ int QtSurface::ColorDepth() const {
     return Depth;
 }
 
+void QtSurface::UseDefaultFont() const {
+    if (NoFontYet)
+        const_cast<QtSurface*>(this)->SelectFont(FontRequest{});
+}
+
 void QtSurface::SelectFont(const FontRequest& font) {
+    NoFontYet = false;
     Known = KnownFontFor(font);
     Font = PageFont(font, *Known);
     FontMetricsF = QFontMetricsF(Font);
@@ -177,10 +182,12 @@ void QtSurface::Line(PagePoint from, PagePoint to) {
 }
 
 FontMetrics QtSurface::Metrics() const {
+    UseDefaultFont();
     return CachedMetrics;
 }
 
 int QtSurface::MeasureText(std::string_view run) const {
+    UseDefaultFont();
     std::unordered_map<std::string, int>& widths = Known->Widths;
     std::string key(run);
     if (auto known = widths.find(key); known != widths.end())
@@ -216,6 +223,7 @@ TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line
 void QtSurface::DrawRun(PagePoint baselineLeft, std::string_view run) {
     if (!Painter || run.empty())
         return;
+    UseDefaultFont();
     Painter->setFont(Font);
     Painter->setPen(TextColor);
     Painter->drawText(QPointF(baselineLeft.X, baselineLeft.Y), FromAnsi(run, CharSet));

@@ -68,9 +68,17 @@ public:
     void PopClip() override;
     TextExtent MeasureLine(const FontRequest& font, std::string_view line) const override;
 
-    const QFont& CurrentFont() const { return Font; }
+    const QFont& CurrentFont() const {
+        UseDefaultFont();
+        return Font;
+    }
 
 private:
+    // Until a font is selected the surface measures and draws in the
+    // default one, loaded only when first used: a page selects its own
+    // fonts first, and loading one costs a font match of its own.
+    void UseDefaultFont() const;
+
     QPainter* Painter;
     int Depth;
     QFont Font;
@@ -81,6 +89,7 @@ private:
     QColor TextColor = Qt::black;
     QPen LinePen;
     int ClipDepth = 0;
+    bool NoFontYet = true;
 };
 
 } // namespace porchlit

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/draw_flyer.h"
@@ -109,6 +110,31 @@ TEST(QtSurface, MetricsAreInPageUnits) {
     // The em dash is one glyph, not three bytes' worth of replacement marks.
     EXPECT_GT(surface.MeasureText("\x97"), m.AvgCharWidth);
     EXPECT_LT(surface.MeasureText("\x97"), 2 * 480);
+}
+
+// A surface that has been given no font measures and draws in the default
+// one, whichever it is asked for first.
+TEST(QtSurface, BeforeAnyFontIsSelectedTheDefaultOneIsUsed) {
+    auto draw = [](bool select, bool measureFirst) {
+        QImage image(600, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QtSurface surface(&painter);
+        if (select)
+            surface.SelectFont(FontRequest{});
+        int width = measureFirst ? surface.MeasureText("Open House") : 0;
+        surface.DrawRun({10, 150}, "Open House");
+        painter.end();
+        return std::tuple{image, surface.Metrics().Height, width ? width : surface.MeasureText("Open House")};
+    };
+    const auto [selected, height, width] = draw(true, false);
+    EXPECT_GT(DarkPixels(selected, selected.rect()), 50);
+    for (bool measureFirst : {false, true}) {
+        const auto [image, h, w] = draw(false, measureFirst);
+        EXPECT_EQ(image, selected) << measureFirst;
+        EXPECT_EQ(h, height) << measureFirst;
+        EXPECT_EQ(w, width) << measureFirst;
+    }
 }
 
 // Widths are remembered per font: a run measured in one font and then in
