@@ -1,11 +1,37 @@
 #include "resources/images.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QPixmap>
 
+#include <mutex>
+#include <system_error>
+
 namespace porchlit {
+namespace {
+
+// The pictures read ahead, by path, while a PngsAhead lives.
+struct ReadAhead {
+    std::mutex Mutex;
+    QHash<QString, QImage> Images;
+};
+
+ReadAhead& Ahead() {
+    static ReadAhead ahead;
+    return ahead;
+}
+
+QImage DecodePng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
 
 QString BitmapPath(int id) {
     if (id == LogoBitmapId)
@@ -27,9 +53,46 @@ QString HighDensityPath(const QString& path) {
 }
 
 QImage ReadPng(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    {
+        ReadAhead& ahead = Ahead();
+        std::lock_guard lock(ahead.Mutex);
+        if (auto read = ahead.Images.constFind(path); read != ahead.Images.cend())
+            return *read;
+    }
+    return DecodePng(path);
+}
+
+PngsAhead::PngsAhead() {
+    try {
+        Thread = std::thread([] {
+            const QString folder = QFileInfo(BitmapPath(LogoBitmapId)).path();
+            const QString logo = BitmapPath(LogoBitmapId);
+            const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+            for (const QString& name : names) {
+                const QString path = folder + QLatin1Char('/') + name;
+                if (path == logo || path == HighDensityPath(logo))
+                    continue;
+                QImage image = DecodePng(path);
+                ReadAhead& ahead = Ahead();
+                std::lock_guard lock(ahead.Mutex);
+                ahead.Images.insert(path, std::move(image));
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: each picture is read when it is shown.
+    }
+}
+
+PngsAhead::~PngsAhead() {
+    Wait();
+    ReadAhead& ahead = Ahead();
+    std::lock_guard lock(ahead.Mutex);
+    ahead.Images.clear();
+}
+
+void PngsAhead::Wait() {
+    if (Thread.joinable())
+        Thread.join();
 }
 
 void AddPng(QIcon& icon, const QString& path) {

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <thread>
+
 namespace porchlit {
 
 inline constexpr int LogoBitmapId = 30;   // About box logo, 128 x 96
@@ -27,6 +29,26 @@ QString HighDensityPath(const QString& path);
 // whether it knows the bytes better, which loads them all and their
 // libraries.
 QImage ReadPng(const QString& path);
+// Reads the pictures a window shows as soon as it opens (the icons and the
+// tool-bar glyphs, not the About box's logo) on a thread of its own, for
+// ReadPng to find already decoded while this lives. Made before the
+// application object, whose making mostly waits on the display server.
+// Wait before the first window is built; a picture asked for sooner is
+// read again.
+class PngsAhead {
+public:
+    PngsAhead();
+    ~PngsAhead();
+    PngsAhead(const PngsAhead&) = delete;
+    PngsAhead& operator=(const PngsAhead&) = delete;
+
+    // Until every picture is read.
+    void Wait();
+
+private:
+    std::thread Thread;
+};
+
 // The PNG picture at path, read so, added to the icon; nothing when there
 // is no such file.
 void AddPng(QIcon& icon, const QString& path);

@@ -69,11 +69,13 @@ int main(int argc, char** argv) {
     porchlit::FailWritesPastTheSizeLimit(); // a write past ulimit -f is a failed save, told in its box
     FirstPaintProbe probe;
     porchlit::FontSetupAhead fonts; // while Qt connects to the display
+    porchlit::PngsAhead pngs;
     QApplication application(argc, argv);
     QApplication::setStyle(new porchlit::AppStyle);
     QApplication::setApplicationName(QStringLiteral("Porchlit"));
     // Desktops match the window to its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(PORCHLIT_APP_ID));
+    pngs.Wait();
     QApplication::setWindowIcon(porchlit::LoadIcon(porchlit::FrameIconId));
     if (qEnvironmentVariableIntValue("PORCHLIT_QUIT_AFTER_PAINT") == 1)
         application.installEventFilter(&probe);

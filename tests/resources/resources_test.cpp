@@ -1,6 +1,7 @@
 // Menus, strings, images and the help file.
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -80,6 +81,37 @@ TEST(Images, TheFrameIconIsTheApplicationsOnceItHasOne) {
     QGuiApplication::setWindowIcon(application);
     EXPECT_EQ(FrameIcon().cacheKey(), application.cacheKey());
     QGuiApplication::setWindowIcon(before);
+}
+
+// While a PngsAhead lives, the pictures a window opens with come decoded
+// from it, the same each time they are asked for and the same as read from
+// their files; the About box's logo is not among them, and once it has gone
+// every picture is read again.
+TEST(Images, PicturesReadAheadAreTheFilesOwn) {
+    auto fromFile = [](const QString& path) {
+        QImageReader reader(path, "png");
+        return reader.read();
+    };
+    const std::vector<QString> ahead = {BitmapPath(101), HighDensityPath(BitmapPath(170)), IconPath(FrameIconId),
+                                        HighDensityPath(IconPath(DocumentIconId)), ApplicationIconPath()};
+    const std::vector<QString> notAhead = {BitmapPath(LogoBitmapId), HighDensityPath(BitmapPath(LogoBitmapId))};
+    {
+        PngsAhead pngs;
+        pngs.Wait();
+        for (const QString& path : ahead) {
+            const QImage image = ReadPng(path);
+            EXPECT_EQ(image, fromFile(path)) << path.toStdString();
+            EXPECT_EQ(ReadPng(path).cacheKey(), image.cacheKey()) << path.toStdString();
+        }
+        for (const QString& path : notAhead) {
+            const QImage image = ReadPng(path);
+            EXPECT_EQ(image, fromFile(path)) << path.toStdString();
+            EXPECT_NE(ReadPng(path).cacheKey(), image.cacheKey()) << path.toStdString();
+        }
+    }
+    const QImage again = ReadPng(ahead.front());
+    EXPECT_EQ(again, fromFile(ahead.front()));
+    EXPECT_NE(ReadPng(ahead.front()).cacheKey(), again.cacheKey());
 }
 
 // Each picture is drawn again at twice its pixels, and what asks for it at a
