@@ -180,6 +180,47 @@ def main():
         show("1000 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 1000, "--output-dir", out),
                                                     r(o.one, 1000, "--output-dir", out), 0), 0.38,
              "taskset -c %s vs %s porchlit-render --data rows1000.csv --output-dir out" % (o.cores, o.one))
+    if want("pdf1000-shm"):
+        # The same batch written to a tmpfs: what the disk's part is, as the
+        # line above syncs each of its files to the disk.
+        shm_out = os.path.join(shm, "out")
+        show("1000 PDFs to a tmpfs, 3 cores / 1",
+             side_by_side(R, r(o.cores, 1000, "--output-dir", shm_out, dest=shm_out),
+                          r(o.one, 1000, "--output-dir", shm_out, dest=shm_out), 0), 0.38,
+             "taskset -c %s vs %s porchlit-render --data rows1000.csv --output-dir /dev/shm/out" % (o.cores, o.one))
+    if want("split-processes"):
+        # The batch of 1000 cut into a sheet a core, one process each, all
+        # at once, against the whole batch in one process on one core: what
+        # worker processes would give in place of the drawing threads.
+        cores = expand_cpus(o.cores)
+        with open(sheet(1000), encoding="utf-8") as f:
+            lines = f.readlines()
+        head, rows = lines[0], lines[1:]
+        parts = []
+        for k, c in enumerate(cores):
+            part = os.path.join(work, "rows1000-part%d-of%d.csv" % (k, len(cores)))
+            with open(part, "w", encoding="utf-8") as f:
+                f.write(head + "".join(rows[k * len(rows) // len(cores):(k + 1) * len(rows) // len(cores)]))
+            parts.append(part)
+
+        def split():
+            outs = [out + "-%s" % c for c in cores]
+            for d in outs:
+                shutil.rmtree(d, ignore_errors=True)
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            start = time.perf_counter()
+            procs = [subprocess.Popen(["taskset", "-c", c, render, "--data", part, "--output-dir", d],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                     for c, part, d in zip(cores, parts, outs)]
+            if any(p.wait() != 0 for p in procs):
+                sys.exit("failed: a third of a batch of 1000 PDFs")
+            wall = time.perf_counter() - start
+            for d in outs:
+                shutil.rmtree(d, ignore_errors=True)
+            return wall, 0
+        show("1000 PDFs as a process a core, 3 cores / 1", side_by_side(R, split, r(o.one, 1000, "--output-dir", out), 0),
+             None, "taskset -c C porchlit-render --data THIRD-C.csv --output-dir out-C for each C of %s at once, "
+             "vs taskset -c %s porchlit-render --data rows1000.csv --output-dir out" % (o.cores, cores[0]))
     if want("png100"):
         show("100 PNGs at 150 dpi, 3 cores / 1",
              side_by_side(R, r(o.cores, 100, "--output-dir", out, "--format", "png"),
