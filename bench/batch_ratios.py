@@ -129,8 +129,10 @@ def main():
         # What the machine gives this program's own work when nothing is
         # shared: a batch of 1000 PDFs on each of the three cores at once,
         # as separate processes, against one such batch alone on one core,
-        # over three (1/3 if the cores do not slow each other down).
-        # 1000 PDFs on three cores in one process cannot do better than this.
+        # over three (1/3 if the cores do not slow each other down). Each
+        # process makes the whole batch, so none pays a start the one-core
+        # run does not: a batch cut among the cores (split-processes, or the
+        # threads of one process) pays one a part and lies above this.
         cores = expand_cpus(o.cores)
 
         def apart(cpu_list):
