@@ -55,6 +55,24 @@ def run(cpus, args, out=None):
     return wall, usage.ru_maxrss / 1024.0
 
 
+def at_once(render, jobs, what):
+    """Wall seconds of porchlit-render runs started together, one for each
+    (cpus, sheet, output folder) of jobs, until the last has ended."""
+    for _, _, d in jobs:
+        shutil.rmtree(d, ignore_errors=True)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    start = time.perf_counter()
+    procs = [subprocess.Popen(["taskset", "-c", c, render, "--data", data, "--output-dir", d],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+             for c, data, d in jobs]
+    if any(p.wait() != 0 for p in procs):
+        sys.exit("failed: " + what)
+    wall = time.perf_counter() - start
+    for _, _, d in jobs:
+        shutil.rmtree(d, ignore_errors=True)
+    return wall
+
+
 def _timed_shell(cpus, script):
     start = time.perf_counter()
     subprocess.run(["taskset", "-c", cpus, "sh", "-c", script], check=True)
@@ -136,22 +154,8 @@ def main():
         cores = expand_cpus(o.cores)
 
         def apart(cpu_list):
-            def go():
-                outs = [out + "-%s" % c for c in cpu_list]
-                for d in outs:
-                    shutil.rmtree(d, ignore_errors=True)
-                env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-                start = time.perf_counter()
-                procs = [subprocess.Popen(["taskset", "-c", c, render, "--data", sheet(1000), "--output-dir", d],
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-                         for c, d in zip(cpu_list, outs)]
-                if any(p.wait() != 0 for p in procs):
-                    sys.exit("failed: a batch of 1000 PDFs")
-                wall = time.perf_counter() - start
-                for d in outs:
-                    shutil.rmtree(d, ignore_errors=True)
-                return wall / len(cpu_list), 0
-            return go
+            jobs = [(c, sheet(1000), out + "-%s" % c) for c in cpu_list]
+            return lambda: (at_once(render, jobs, "a batch of 1000 PDFs") / len(cpu_list), 0)
         show("machine: 1000-PDF batches apart", side_by_side(R, apart(cores), apart(cores[:1]), 0), None,
              "taskset -c C porchlit-render --data rows1000.csv --output-dir out-C for each C of %s at once, "
              "/ 3, vs one alone on %s" % (o.cores, cores[0]))
@@ -205,21 +209,8 @@ def main():
                 f.write(head + "".join(rows[k * len(rows) // len(cores):(k + 1) * len(rows) // len(cores)]))
             parts.append(part)
 
-        def split():
-            outs = [out + "-%s" % c for c in cores]
-            for d in outs:
-                shutil.rmtree(d, ignore_errors=True)
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-            start = time.perf_counter()
-            procs = [subprocess.Popen(["taskset", "-c", c, render, "--data", part, "--output-dir", d],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-                     for c, part, d in zip(cores, parts, outs)]
-            if any(p.wait() != 0 for p in procs):
-                sys.exit("failed: a third of a batch of 1000 PDFs")
-            wall = time.perf_counter() - start
-            for d in outs:
-                shutil.rmtree(d, ignore_errors=True)
-            return wall, 0
+        jobs = [(c, part, out + "-%s" % c) for c, part in zip(cores, parts)]
+        split = lambda: (at_once(render, jobs, "a third of a batch of 1000 PDFs"), 0)
         show("1000 PDFs as a process a core, 3 cores / 1", side_by_side(R, split, r(o.one, 1000, "--output-dir", out), 0),
              None, "taskset -c C porchlit-render --data THIRD-C.csv --output-dir out-C for each C of %s at once, "
              "vs taskset -c %s porchlit-render --data rows1000.csv --output-dir out" % (o.cores, cores[0]))
