@@ -13,6 +13,7 @@
 
 #include "flyer/atomic_file.h"
 #include "render/ansi_text.h"
+#include "render/flyer_pdf.h"
 #include "render/png_encode.h"
 #include "render/qt_surface.h"
 
@@ -113,6 +114,18 @@ std::filesystem::path ToPath(const QString& path) {
 }
 
 WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes) {
+    FlyerPdf pdf(PdfTitle(record), PdfCreator());
+    if (pdf.AddPage([&](PageSurface& surface) { DrawFlyer(record, owner.Name, owner.Company, surface); })) {
+        std::string made = pdf.Finish();
+        if (!made.empty()) {
+            bytes = QByteArray(made.data(), qsizetype(made.size()));
+            return WriteResult::Success();
+        }
+    }
+    return MakeQtPdf(record, owner, bytes);
+}
+
+WriteResult MakeQtPdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes) {
     bytes.clear();
     {
         QBuffer buffer(&bytes);

@@ -69,6 +69,9 @@ WriteResult ExportPng(const QString& path, int dpi, const FlyerRecord& record, F
 
 // The bytes those files would hold, made in memory.
 WriteResult MakePdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
+// The same PDF drawn through Qt's writer, as a printer draws it: what
+// MakePdf falls back on for a page its own writer does not draw.
+WriteResult MakeQtPdf(const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
 WriteResult MakePng(int dpi, const FlyerRecord& record, FlyerOwner owner, QByteArray& bytes);
 
 // A file name as Qt holds it, as the system takes it (the locale's bytes).

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "flyer/atomic_file.h"
+#include "render/flyer_pdf.h"
 #include "render/page_mapping.h"
 #include "render/pdf_pages.h"
 #include "render/qt_surface.h"
@@ -103,8 +104,7 @@ private:
 // A PDF's fonts hold the glyphs its pages used, in the order first used;
 // runs that all start with this page agree on that order for every
 // character, and so have the same fonts.
-void DrawPrimer(QPainter& painter, const FlyerRecord& record, FlyerOwner owner) {
-    QtSurface surface(&painter);
+void DrawPrimer(PageSurface& surface, const FlyerRecord& record, FlyerOwner owner) {
     FontCollector collector(surface);
     DrawFlyer(record, owner.Name, owner.Company, collector);
     const std::string all = EveryCharacter();
@@ -151,10 +151,10 @@ std::size_t UsableCpus() {
 
 namespace {
 
-// One PDF in memory, drawn a page at a time: the pages of a run.
-class RunDocument {
+// One PDF in memory drawn by Qt's writer, a page at a time.
+class QtRunDocument {
 public:
-    explicit RunDocument(const QString& title) : Buffer(&Bytes) {
+    explicit QtRunDocument(const QString& title) : Buffer(&Bytes) {
         Buffer.open(QIODevice::WriteOnly);
         Writer = std::make_unique<QPdfWriter>(&Buffer);
         SetUpFlyerPdf(*Writer, title);
@@ -192,6 +192,67 @@ private:
     std::size_t Pages = 0;
 };
 
+// The pages of a run as one PDF in memory: drawn by our own writer while it
+// can draw them; from the first page it cannot, the whole run is drawn
+// again by Qt's.
+class RunDocument {
+public:
+    RunDocument(const QString& title, FlyerOwner owner, const FlyerRecord* primer = nullptr)
+        : Title(title), Owner(owner), Primer(primer), Own(std::in_place, title, PdfCreator()) {
+        if (Primer != nullptr)
+            Draw([&](PageSurface& surface) { DrawPrimer(surface, *Primer, Owner); });
+    }
+
+    void Add(const FlyerRecord& record) {
+        Records.push_back(record);
+        Draw([&](PageSurface& surface) { DrawFlyer(record, Owner.Name, Owner.Company, surface); });
+    }
+
+    // The whole document; empty when it could not be made.
+    QByteArray Finish() {
+        if (Own) {
+            std::string bytes = Own->Finish();
+            if (!bytes.empty())
+                return QByteArray(bytes.data(), qsizetype(bytes.size()));
+            FallBack();
+        }
+        return QtDocument->Finish();
+    }
+
+private:
+    template <class Page> void Draw(Page&& page) {
+        if (Own && !Own->AddPage(page))
+            FallBack();
+        else if (!Own)
+            QtDocument->AddPage([&](QPainter& painter) {
+                QtSurface surface(&painter);
+                page(surface);
+            });
+    }
+
+    void FallBack() {
+        Own.reset();
+        QtDocument.emplace(Title);
+        auto draw = [&](auto&& page) {
+            QtDocument->AddPage([&](QPainter& painter) {
+                QtSurface surface(&painter);
+                page(surface);
+            });
+        };
+        if (Primer != nullptr)
+            draw([&](PageSurface& surface) { DrawPrimer(surface, *Primer, Owner); });
+        for (const FlyerRecord& record : Records)
+            draw([&](PageSurface& surface) { DrawFlyer(record, Owner.Name, Owner.Company, surface); });
+    }
+
+    QString Title;
+    FlyerOwner Owner;
+    const FlyerRecord* Primer;
+    std::vector<FlyerRecord> Records; // to draw again if Qt's writer must
+    std::optional<FlyerPdf> Own;
+    std::optional<QtRunDocument> QtDocument;
+};
+
 } // namespace
 
 void EndDrawingThreads() {
@@ -200,11 +261,9 @@ void EndDrawingThreads() {
 
 QByteArray RenderPdfPages(const std::vector<const FlyerRecord*>& records, FlyerOwner owner, const QString& title,
                           const FlyerRecord* primer) {
-    RunDocument document(title);
-    if (primer != nullptr)
-        document.AddPage([&](QPainter& painter) { DrawPrimer(painter, *primer, owner); });
+    RunDocument document(title, owner, primer);
     for (const FlyerRecord* record : records)
-        document.AddPage([&](QPainter& painter) { RenderFlyer(painter, *record, owner); });
+        document.Add(*record);
     return document.Finish();
 }
 
@@ -387,9 +446,9 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
         for (std::optional<std::pair<std::size_t, PageExport>> next = TakeShared(); next;) {
             std::vector<std::size_t> indexes;
             std::vector<PageExport> pages;
-            RunDocument document{QString()};
+            RunDocument document(QString(), Owner);
             while (next) {
-                document.AddPage([&](QPainter& painter) { RenderFlyer(painter, next->second.Record, Owner); });
+                document.Add(next->second.Record);
                 indexes.push_back(next->first);
                 pages.push_back(std::move(next->second));
                 next = pages.size() < MaxPdfRun ? TakeShared() : std::nullopt;
