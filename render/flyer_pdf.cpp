@@ -188,7 +188,6 @@ struct FlyerPdf::Impl {
     std::vector<std::uint64_t> Offsets{0}; // by object number; 0 is the free head
     std::vector<std::uint32_t> Pages;
     std::vector<DocumentFont> Fonts;
-    std::vector<std::pair<QRawFont, std::size_t>> RawFonts; // engine -> index in Fonts
     std::u16string Title, Creator;
     std::string Date;
     std::unique_ptr<Surface> Page;
@@ -230,32 +229,16 @@ struct FlyerPdf::Impl {
         Out += "\nendstream\nendobj\n";
     }
 
-    // The document font for a glyph run's engine; null when this writer
-    // cannot draw it as Qt's writer would.
-    DocumentFont* FontFor(const QRawFont& raw, const QFont& requested) {
-        for (auto& [known, index] : RawFonts)
-            if (known == raw)
-                return &Fonts[index];
-        std::shared_ptr<const Face> face = FaceOf(raw);
-        // The font engine makes up a bold or an italic the face lacks by
-        // emboldening or slanting its outlines, which Qt's writer then
-        // draws its own way.
-        if (!face->Usable || (requested.weight() >= QFont::DemiBold && !face->Bold) ||
-            (requested.style() != QFont::StyleNormal && !face->Italic))
-            return nullptr;
-        std::size_t index = Fonts.size();
-        for (std::size_t i = 0; i < Fonts.size(); ++i)
-            if (Fonts[i].Source == face)
-                index = i;
-        if (index == Fonts.size()) {
-            DocumentFont font;
-            font.Source = face;
-            font.Object = Allocate();
-            font.Resource = int(Fonts.size()) + 1;
-            Fonts.push_back(std::move(font));
-        }
-        RawFonts.emplace_back(raw, index);
-        return &Fonts[index];
+    DocumentFont& FontFor(const std::shared_ptr<const Face>& face) {
+        for (DocumentFont& font : Fonts)
+            if (font.Source == face)
+                return font;
+        DocumentFont font;
+        font.Source = face;
+        font.Object = Allocate();
+        font.Resource = int(Fonts.size()) + 1;
+        Fonts.push_back(std::move(font));
+        return Fonts.back();
     }
 
     bool WriteFont(const DocumentFont& font);
@@ -284,6 +267,10 @@ public:
     int ColorDepth() const override { return 32; }
     void SelectFont(const FontRequest& font) override {
         Measure.SelectFont(font);
+        FontKey = font.FaceName;
+        for (int value :
+             {font.Height, font.Weight, int(font.Italic), int(font.Underline), int(font.StrikeOut), int(font.CharSet)})
+            FontKey += '\0' + std::to_string(value);
         CharSet = font.CharSet;
         Underline = font.Underline;
         StrikeOut = font.StrikeOut;
@@ -348,11 +335,119 @@ private:
 
     Impl& Document;
     QtSurface Measure;
+    std::string FontKey; // the request, as the shaped runs are kept by it
     std::uint8_t CharSet = 0;
     bool Underline = false, StrikeOut = false;
     std::uint32_t TextColor = 0;
     std::vector<PageRect> Clips;
 };
+
+namespace {
+
+// A run as Qt shapes it, in plain numbers: the glyphs of each face it uses,
+// their positions from the run's start on its baseline, and the metrics its
+// decorations take from its first face. Null faces: a run this writer
+// leaves to Qt's.
+struct ShapedRun {
+    struct Part {
+        std::shared_ptr<const Face> Source;
+        double PixelSize = 0;
+        std::vector<std::uint16_t> Glyphs;
+        std::vector<double> X, Y;
+    };
+    std::vector<Part> Parts;
+    bool Refused = false;
+    double Advance = 0, LineThickness = 0, UnderlinePosition = 0, Ascent = 0, Descent = 0;
+};
+
+ShapedRun Shape(const QFont& font, const QString& text, bool decorated) {
+    ShapedRun shaped;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(3.0e7);
+    layout.endLayout();
+    // A run Qt's painter would not draw on one line, or whose faces it
+    // would decorate apart, is left to Qt's writer.
+    if (!line.isValid() || layout.lineCount() != 1 || line.textLength() != text.size()) {
+        shaped.Refused = true;
+        return shaped;
+    }
+    const QList<QGlyphRun> glyphRuns = line.glyphRuns();
+    if (glyphRuns.size() > 1 && decorated) {
+        shaped.Refused = true;
+        return shaped;
+    }
+    const double baseline = line.ascent();
+    shaped.Advance = line.horizontalAdvance();
+    for (const QGlyphRun& glyphs : glyphRuns) {
+        const QRawFont raw = glyphs.rawFont();
+        std::shared_ptr<const Face> face = FaceOf(raw);
+        // The font engine makes up a bold or an italic the face lacks by
+        // emboldening or slanting its outlines, which Qt's writer then
+        // draws its own way.
+        if (!face->Usable || (font.weight() >= QFont::DemiBold && !face->Bold) ||
+            (font.style() != QFont::StyleNormal && !face->Italic)) {
+            shaped.Refused = true;
+            return shaped;
+        }
+        if (shaped.Parts.empty()) {
+            shaped.LineThickness = raw.lineThickness();
+            shaped.UnderlinePosition = raw.underlinePosition();
+            shaped.Ascent = raw.ascent();
+            shaped.Descent = raw.descent();
+        }
+        ShapedRun::Part part;
+        part.Source = std::move(face);
+        part.PixelSize = raw.pixelSize();
+        const QList<quint32> indexes = glyphs.glyphIndexes();
+        const QList<QPointF> positions = glyphs.positions();
+        const qsizetype count = std::min(indexes.size(), positions.size());
+        part.Glyphs.reserve(std::size_t(count));
+        part.X.reserve(std::size_t(count));
+        part.Y.reserve(std::size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            part.Glyphs.push_back(std::uint16_t(indexes[i]));
+            part.X.push_back(positions[i].x());
+            part.Y.push_back(positions[i].y() - baseline);
+        }
+        shaped.Parts.push_back(std::move(part));
+    }
+    return shaped;
+}
+
+// Runs shaped lately on this thread. A batch draws the same headings,
+// labels and often the same figures on every flyer, and shaping is the
+// dearest part of drawing a page; it also takes locks and counts
+// references that every drawing thread shares. Two generations, as the
+// measured widths keep them: a run asked for again moves to the newer one.
+constexpr std::size_t MaxShapedRuns = 2048; // a generation
+
+const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, const QFont& font, std::uint8_t charSet,
+                           bool decorated) {
+    thread_local std::unordered_map<std::string, ShapedRun> runs, older;
+    std::string key = fontKey;
+    key += '\0';
+    key += run;
+    if (auto known = runs.find(key); known != runs.end())
+        return known->second;
+    ShapedRun shaped;
+    if (auto old = older.find(key); old != older.end())
+        shaped = std::move(old->second);
+    else
+        shaped = Shape(font, FromAnsi(run, charSet), decorated);
+    if (runs.size() >= MaxShapedRuns) {
+        older = std::move(runs);
+        runs.clear();
+    }
+    return runs.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
+} // namespace
 
 void FlyerPdf::Impl::Surface::DrawRun(PagePoint baselineLeft, std::string_view run) {
     if (run.empty() || Refused || AllClipped())
@@ -363,72 +458,49 @@ void FlyerPdf::Impl::Surface::DrawRun(PagePoint baselineLeft, std::string_view r
         Refused = true;
         return;
     }
-    const QFont& font = Measure.CurrentFont();
-    QTextLayout layout(FromAnsi(run, CharSet), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(3.0e7);
-    layout.endLayout();
-    if (!line.isValid() || layout.lineCount() != 1 || line.textLength() != layout.text().size()) {
-        Refused = true; // a run Qt's painter would draw on one line
+    const ShapedRun& shaped = ShapedFor(FontKey, run, Measure.CurrentFont(), CharSet, Underline || StrikeOut);
+    if (shaped.Refused) {
+        Refused = true;
         return;
     }
-    const QList<QGlyphRun> glyphRuns = line.glyphRuns();
-    if (glyphRuns.size() > 1 && (Underline || StrikeOut)) {
-        Refused = true; // each face's part would be decorated apart
-        return;
-    }
-    const double baseline = line.ascent();
     Content += "/CSp cs ";
     AppendColor(Content, TextColor);
     Content += "scn\n/GSa gs\n";
-    for (const QGlyphRun& glyphs : glyphRuns) {
-        const QRawFont raw = glyphs.rawFont();
-        DocumentFont* target = Document.FontFor(raw, font);
-        if (target == nullptr) {
-            Refused = true;
-            return;
-        }
+    for (const ShapedRun::Part& part : shaped.Parts) {
+        DocumentFont& target = Document.FontFor(part.Source);
         Content += "BT\n/F";
-        AppendInt(Content, target->Resource);
+        AppendInt(Content, target.Resource);
         Content += ' ';
-        AppendReal(Content, raw.pixelSize());
+        AppendReal(Content, part.PixelSize);
         Content += "Tf ";
         AppendReal(Content, 1.0);
         Content += "0 0 -1 0 0 Tm\n";
-        const QList<quint32> indexes = glyphs.glyphIndexes();
-        const QList<QPointF> positions = glyphs.positions();
         double lastX = 0, lastY = 0;
-        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
-            const double x = baselineLeft.X + positions[i].x();
-            const double y = baselineLeft.Y + (positions[i].y() - baseline);
+        for (std::size_t i = 0; i < part.Glyphs.size(); ++i) {
+            const double x = baselineLeft.X + part.X[i];
+            const double y = baselineLeft.Y + part.Y[i];
             AppendReal(Content, x - lastX);
             AppendReal(Content, lastY - y);
             Content += "Td <";
-            AppendHex4(Content, target->Use(std::uint16_t(indexes[i])));
+            AppendHex4(Content, target.Use(part.Glyphs[i]));
             Content += "> Tj\n";
             lastX = x;
             lastY = y;
         }
         Content += "ET\n";
     }
-    if ((Underline || StrikeOut) && !glyphRuns.isEmpty()) {
+    if ((Underline || StrikeOut) && !shaped.Parts.empty()) {
         // Decorations as the painter draws them: from the run's start to
         // its end, each rounded down to a whole unit, a line as thick as
         // the face says; the underline its offset rounded up and half a
         // unit lower, kept within the descent; the strike-out a third of
         // the ascent up.
-        const QRawFont raw = glyphRuns.front().rawFont();
         const double x1 = std::floor(double(baselineLeft.X));
-        const double x2 = std::floor(baselineLeft.X + line.horizontalAdvance());
+        const double x2 = std::floor(baselineLeft.X + shaped.Advance);
         auto decoration = [&](double y) {
             AppendColor(Content, TextColor);
             Content += "SCN\n";
-            AppendReal(Content, raw.lineThickness());
+            AppendReal(Content, shaped.LineThickness);
             Content += "w 0 J 2 j []0  d\n";
             AppendReal(Content, x1);
             AppendReal(Content, y);
@@ -438,14 +510,14 @@ void FlyerPdf::Impl::Surface::DrawRun(PagePoint baselineLeft, std::string_view r
             Content += "l\nS\n";
         };
         if (Underline) {
-            const double offset = raw.underlinePosition();
+            const double offset = shaped.UnderlinePosition;
             double adjusted = std::ceil(offset) + 0.5;
-            if (offset <= raw.descent())
-                adjusted = std::min(adjusted, raw.descent() - 0.5);
+            if (offset <= shaped.Descent)
+                adjusted = std::min(adjusted, shaped.Descent - 0.5);
             decoration(baselineLeft.Y + adjusted);
         }
         if (StrikeOut)
-            decoration(baselineLeft.Y - raw.ascent() / 3.0);
+            decoration(baselineLeft.Y - shaped.Ascent / 3.0);
     }
 }
 

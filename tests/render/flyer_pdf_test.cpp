@@ -94,6 +94,19 @@ const Case Cases[] = {
          SetText(r.Location, "12345 Extraordinarily Long Boulevard Name, Apartment 1234, Ourtown, \xE9\x97\xA9");
          r.Fonts[SlotProperty].PointSize = 48;
      }},
+    // The same location in the same font twice, but for its character set
+    // the second time: a run shaped before is not taken for another text.
+    {"a dash in the Windows character set",
+     [](FlyerRecord& r) {
+         SetText(r.Location, "Caf\xE9 Row \x97 North");
+         r.Fonts[SlotProperty].PointSize = 28;
+     }},
+    {"the same bytes in a symbol face's character set",
+     [](FlyerRecord& r) {
+         SetText(r.Location, "Caf\xE9 Row \x97 North");
+         r.Fonts[SlotProperty].PointSize = 28;
+         r.Fonts[SlotProperty].CharSet = 2;
+     }},
     {"smallest and huge sizes",
      [](FlyerRecord& r) {
          r.Fonts[SlotDisclaimer].PointSize = 1;
