@@ -97,38 +97,43 @@ std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
 // fraction cut (not rounded) to what the integer part leaves, no trailing
 // point. The same text gives the rasteriser the same coordinates.
 void AppendReal(std::string& out, double value) {
+    static constexpr std::int64_t Powers[] = {1,      10,      100,      1000,      10000,
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
     if (std::isnan(value)) {
         out += "0 ";
         return;
     }
+    char text[32];
+    char* at = text;
     if (value < 0) {
-        out += '-';
+        *at++ = '-';
         value = -value;
     }
-    if (value >= 4294967295.0) {
-        value = 4294967295.0;
-    }
+    value = std::min(value, 4294967295.0);
     auto whole = static_cast<std::uint32_t>(value);
     auto fraction = static_cast<std::int64_t>((value - whole) * 1e9);
     if (fraction >= 1000000000) {
         ++whole;
         fraction = 0;
     }
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    int wholeDigits = whole == 0 ? 0 : int(end - digits);
-    out.append(digits, end);
-    std::int64_t scale = 100000000;
-    for (int i = 0; i < wholeDigits; ++i) {
-        scale /= 10;
-        fraction /= 10;
+    int wholeDigits = 0;
+    if (whole == 0) {
+        *at++ = '0';
+    } else {
+        char* digits = at;
+        at = std::to_chars(at, text + sizeof text, whole).ptr;
+        wholeDigits = int(at - digits);
     }
+    const int fractionDigits = std::max(0, 9 - wholeDigits);
+    fraction = fractionDigits > 0 ? fraction / Powers[wholeDigits] : 0;
     if (fraction != 0) {
-        out += '.';
-        for (; scale != 0; scale /= 10)
-            out += char('0' + (fraction / scale) % 10);
+        *at++ = '.';
+        for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10)
+            at[i] = char('0' + fraction % 10);
+        at += fractionDigits;
     }
-    out += ' ';
+    *at++ = ' ';
+    out.append(text, at);
 }
 
 void AppendInt(std::string& out, long long value) {
