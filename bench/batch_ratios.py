@@ -167,6 +167,16 @@ def main():
         show("separate PDF / combined page, 1 core", side_by_side(R, r(o.one, 1000, "--output-dir", out),
                                                                   r(o.one, 1000, "--combine", pdf), 0), 1.25,
              "taskset -c %s porchlit-render --data rows1000.csv: --output-dir out vs --combine all.pdf" % o.one)
+    if want("separate-shm"):
+        # The same with both written to a tmpfs: a separate PDF's part that
+        # is syncing a file of its own to the disk, which a page of one
+        # combined file does not pay.
+        shm_out, shm_pdf = os.path.join(shm, "out"), os.path.join(shm, "all.pdf")
+        show("separate PDF / combined page, 1 core, to a tmpfs",
+             side_by_side(R, r(o.one, 1000, "--output-dir", shm_out, dest=shm_out),
+                          r(o.one, 1000, "--combine", shm_pdf), 0), 1.25,
+             "taskset -c %s porchlit-render --data rows1000.csv: --output-dir /dev/shm/out vs --combine "
+             "/dev/shm/all.pdf" % o.one)
     if want("pdf100"):
         show("100 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 100, "--output-dir", out),
                                                    r(o.one, 100, "--output-dir", out), 0), 0.45,
