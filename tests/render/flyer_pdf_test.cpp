@@ -36,6 +36,15 @@ protected:
         return file.fileName();
     }
 
+    // The flyer through both writers, ours and Qt's as a printer draws it:
+    // the two files' paths.
+    std::pair<QString, QString> BothWriters(const FlyerRecord& record) const {
+        QByteArray own, qt;
+        EXPECT_TRUE(MakePdf(record, Owner, own));
+        EXPECT_TRUE(MakeQtPdf(record, Owner, qt));
+        return {Write("own.pdf", own), Write("qt.pdf", qt)};
+    }
+
     // One page at 100 dpi, through poppler, in grey.
     QImage Page(const QString& pdf, int page = 1) const {
         QString prefix = Path(QStringLiteral("p-%1-%2").arg(QFileInfo(pdf).completeBaseName()).arg(page));
@@ -120,10 +129,7 @@ TEST_F(FlyerPdfPages, OwnPagesDrawWhatQtsWriterDraws) {
         SCOPED_TRACE(c.Name);
         FlyerRecord record = BuiltinDefaults();
         c.Change(record);
-        QByteArray own, qt;
-        ASSERT_TRUE(MakePdf(record, Owner, own));
-        ASSERT_TRUE(MakeQtPdf(record, Owner, qt));
-        const QString ownPdf = Write("own.pdf", own), qtPdf = Write("qt.pdf", qt);
+        const auto [ownPdf, qtPdf] = BothWriters(record);
 
         EXPECT_TRUE(RunTool("qpdf", {"--check", ownPdf}).contains("No syntax or stream encoding errors"));
         const QString info = RunTool("pdfinfo", {ownPdf});
@@ -178,10 +184,7 @@ TEST_F(FlyerPdfPages, WhatOurWriterCannotDrawQtsWriterDraws) {
         SCOPED_TRACE(c.Name);
         FlyerRecord record = BuiltinDefaults();
         c.Change(record);
-        QByteArray own, qt;
-        ASSERT_TRUE(MakePdf(record, Owner, own));
-        ASSERT_TRUE(MakeQtPdf(record, Owner, qt));
-        const QString ownPdf = Write("own.pdf", own), qtPdf = Write("qt.pdf", qt);
+        const auto [ownPdf, qtPdf] = BothWriters(record);
         EXPECT_FALSE(RunTool("pdfinfo", {ownPdf}).contains("Producer:       Porchlit"));
         EXPECT_EQ(Page(ownPdf), Page(qtPdf));
     }
