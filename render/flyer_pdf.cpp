@@ -10,11 +10,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/draw_flyer.h"
 #include "render/ansi_text.h"
 #include "render/pdf_pages.h"
 #include "render/qt_surface.h"
