@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -33,9 +34,10 @@ std::uint16_t Be16(const std::string& table, std::size_t at) {
     return at + 2 <= table.size() ? std::uint16_t(std::uint8_t(table[at]) << 8 | std::uint8_t(table[at + 1])) : 0;
 }
 
-// One face's tables, read once a thread: every document of a batch embeds
-// the same few faces. Plain bytes only, so that the cache can outlive Qt's
-// font engines at exit.
+// One face's tables, read once for the process: every document of a batch
+// embeds the same few faces, and each is a few hundred kilobytes, which
+// every drawing thread holding a copy of its own would multiply. Plain
+// bytes only, so that the cache can outlive Qt's font engines at exit.
 struct Face {
     std::unordered_map<std::uint32_t, std::string> Tables;
     TrueTypeFacts Facts;
@@ -49,7 +51,11 @@ struct Face {
 };
 
 std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
-    thread_local std::unordered_map<std::string, std::shared_ptr<const Face>> faces;
+    struct Faces {
+        std::mutex Mutex;
+        std::unordered_map<std::string, std::shared_ptr<const Face>> Known;
+    };
+    static Faces* const faces = new Faces; // never destroyed: a drawing thread may outlive main
     // The family and style name, and the face's own header (its checksum
     // and dates), tell two files apart even when they share a name.
     const QByteArray head = raw.fontTable("head");
@@ -58,8 +64,11 @@ std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
     key += raw.styleName().toStdString();
     key += '\0';
     key.append(head.constData(), std::size_t(head.size()));
-    if (auto known = faces.find(key); known != faces.end())
-        return known->second;
+    {
+        std::lock_guard lock(faces->Mutex);
+        if (auto known = faces->Known.find(key); known != faces->Known.end())
+            return known->second;
+    }
 
     auto face = std::make_shared<Face>();
     for (const char* name : FaceTables) {
@@ -85,10 +94,11 @@ std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
         face->Bold = macStyle & 1;
         face->Italic = macStyle & 2;
     }
-    if (faces.size() >= 64)
-        faces.clear();
-    faces.emplace(std::move(key), face);
-    return face;
+    std::lock_guard lock(faces->Mutex);
+    if (faces->Known.size() >= 64)
+        faces->Known.clear(); // documents and shaped runs keep their own share
+    // Another thread may have read the same face meanwhile: one copy is kept.
+    return faces->Known.emplace(std::move(key), std::move(face)).first->second;
 }
 
 // Numbers as Qt's writer prints them: at most nine digits in all, the
@@ -356,7 +366,7 @@ struct ShapedRun {
         std::shared_ptr<const Face> Source;
         double PixelSize = 0;
         std::vector<std::uint16_t> Glyphs;
-        std::vector<double> X, Y;
+        std::vector<double> X, Y; // Y empty: every glyph on the baseline
     };
     std::vector<Part> Parts;
     bool Refused = false;
@@ -413,11 +423,15 @@ ShapedRun Shape(const QFont& font, const QString& text, bool decorated) {
         part.Glyphs.reserve(std::size_t(count));
         part.X.reserve(std::size_t(count));
         part.Y.reserve(std::size_t(count));
+        bool onBaseline = true;
         for (qsizetype i = 0; i < count; ++i) {
             part.Glyphs.push_back(std::uint16_t(indexes[i]));
             part.X.push_back(positions[i].x());
             part.Y.push_back(positions[i].y() - baseline);
+            onBaseline = onBaseline && part.Y.back() == 0;
         }
+        if (onBaseline)
+            part.Y = {};
         shaped.Parts.push_back(std::move(part));
     }
     return shaped;
@@ -428,7 +442,7 @@ ShapedRun Shape(const QFont& font, const QString& text, bool decorated) {
 // dearest part of drawing a page; it also takes locks and counts
 // references that every drawing thread shares. Two generations, as the
 // measured widths keep them: a run asked for again moves to the newer one.
-constexpr std::size_t MaxShapedRuns = 2048; // a generation
+constexpr std::size_t MaxShapedRuns = 1024; // a generation
 
 const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, const QFont& font, std::uint8_t charSet,
                            bool decorated) {
@@ -481,7 +495,7 @@ void FlyerPdf::Impl::Surface::DrawRun(PagePoint baselineLeft, std::string_view r
         double lastX = 0, lastY = 0;
         for (std::size_t i = 0; i < part.Glyphs.size(); ++i) {
             const double x = baselineLeft.X + part.X[i];
-            const double y = baselineLeft.Y + part.Y[i];
+            const double y = baselineLeft.Y + (part.Y.empty() ? 0.0 : part.Y[i]);
             AppendReal(Content, x - lastX);
             AppendReal(Content, lastY - y);
             Content += "Td <";
