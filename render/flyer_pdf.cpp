@@ -79,7 +79,10 @@ std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
     }
     SfntTable table = [&](std::uint32_t tag) { return face->Table(tag); };
     std::optional<TrueTypeFacts> facts = ReadTrueTypeFacts(table);
-    face->Usable = facts && facts->UnitsPerEm > 0 && face->Tables.count(Tag("glyf")) && face->Tables.count(Tag("loca"));
+    // A face whose licence keeps its outlines out of documents is left to
+    // Qt's writer, as before.
+    face->Usable = facts && facts->UnitsPerEm > 0 && face->Tables.count(Tag("glyf")) &&
+                   face->Tables.count(Tag("loca")) && MaySubsetOutlines(table);
     if (facts)
         face->Facts = *facts;
     // Bold and italic as the font engine sees the face: OS/2's selection

@@ -790,4 +790,16 @@ std::vector<char16_t> FirstCodePoints(const SfntTable& table, const std::vector<
     return codes;
 }
 
+bool MaySubsetOutlines(const SfntTable& table) {
+    const std::string os2 = table(TagOs2);
+    if (os2.size() < 10)
+        return true;
+    constexpr std::uint16_t Restricted = 0x0002, PreviewAndPrint = 0x0004, Editable = 0x0008, NoSubsetting = 0x0100,
+                            BitmapOnly = 0x0200;
+    const std::uint16_t type = U16(os2, 8);
+    if ((type & Restricted) && !(type & (PreviewAndPrint | Editable)))
+        return false;
+    return !(type & (NoSubsetting | BitmapOnly));
+}
+
 } // namespace porchlit

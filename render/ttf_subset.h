@@ -53,4 +53,11 @@ std::optional<TrueTypeSubset> SubsetTrueType(const SfntTable& table, const std::
 // the cmap's size and the glyph count, not the 65536 code points.
 std::vector<char16_t> FirstCodePoints(const SfntTable& table, const std::vector<std::uint16_t>& glyphs);
 
+// Whether the face's licence lets a document carry a subset of its outlines,
+// by the embedding bits of its OS/2 table (fsType): not when embedding is
+// restricted and neither preview-and-print nor editable embedding is granted
+// besides, when only bitmaps may go, or when the face may not be subset. A
+// face without an OS/2 table says nothing against it.
+bool MaySubsetOutlines(const SfntTable& table);
+
 } // namespace porchlit

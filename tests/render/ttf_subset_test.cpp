@@ -1172,5 +1172,33 @@ TEST(TtfSubset, FirstCodePointsReadEachCmapForm) {
     }
 }
 
+// The embedding bits of OS/2 (fsType, at byte 8): 0x2 restricted, 0x4
+// preview and print, 0x8 editable, 0x100 no subsetting, 0x200 bitmaps only.
+TEST(TtfSubset, OnlyALicenceThatAllowsItLetsOutlinesBeSubset) {
+    const struct {
+        std::uint32_t Type;
+        bool Allowed;
+        const char* Why;
+    } cases[] = {
+        {0x0000, true, "installable"},
+        {0x0002, false, "restricted"},
+        {0x0004, true, "preview and print"},
+        {0x0008, true, "editable"},
+        {0x0006, true, "restricted, with preview and print granted besides (an old font)"},
+        {0x0104, false, "no subsetting"},
+        {0x0200, false, "bitmaps only"},
+    };
+    for (const auto& c : cases) {
+        Tables font;
+        std::string os2(96, '\0');
+        Put16(os2, 8, c.Type);
+        font[Tag("OS/2")] = os2;
+        EXPECT_EQ(MaySubsetOutlines(ReaderOf(font)), c.Allowed) << c.Why;
+    }
+    EXPECT_TRUE(MaySubsetOutlines(ReaderOf(Tables{}))) << "no OS/2 table";
+    NEED_FONT(sans, LiberationSans);
+    EXPECT_TRUE(MaySubsetOutlines(ReaderOf(*sans)));
+}
+
 } // namespace
 } // namespace porchlit
