@@ -362,7 +362,7 @@ namespace {
 
 // A run as Qt shapes it, in plain numbers: the glyphs of each face it uses,
 // their positions from the run's start on its baseline, and the metrics its
-// decorations take from its first face. Null faces: a run this writer
+// decorations take from its first face; or refused, a run this writer
 // leaves to Qt's.
 struct ShapedRun {
     struct Part {
