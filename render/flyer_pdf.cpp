@@ -22,17 +22,8 @@
 namespace porchlit {
 namespace {
 
-constexpr std::uint32_t Tag(const char (&name)[5]) {
-    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
-           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
-}
-
 // The tables a subset is cut from.
-constexpr const char* FaceTables[] = {"glyf", "loca", "head", "hhea", "hmtx", "maxp", "OS/2", "name", "cmap"};
-
-std::uint16_t Be16(const std::string& table, std::size_t at) {
-    return at + 2 <= table.size() ? std::uint16_t(std::uint8_t(table[at]) << 8 | std::uint8_t(table[at + 1])) : 0;
-}
+constexpr char FaceTables[][5] = {"glyf", "loca", "head", "hhea", "hmtx", "maxp", "OS/2", "name", "cmap"};
 
 // One face's tables, read once for the process: every document of a batch
 // embeds the same few faces, and each is a few hundred kilobytes, which
@@ -41,8 +32,7 @@ std::uint16_t Be16(const std::string& table, std::size_t at) {
 struct Face {
     std::unordered_map<std::uint32_t, std::string> Tables;
     TrueTypeFacts Facts;
-    bool Bold = false, Italic = false; // what the face itself is
-    bool Usable = false;               // TrueType outlines that can be cut
+    bool Usable = false; // TrueType outlines that can be cut
 
     std::string Table(std::uint32_t tag) const {
         auto it = Tables.find(tag);
@@ -71,32 +61,19 @@ std::shared_ptr<const Face> FaceOf(const QRawFont& raw) {
     }
 
     auto face = std::make_shared<Face>();
-    for (const char* name : FaceTables) {
+    for (const auto& name : FaceTables) {
         QByteArray bytes = raw.fontTable(name);
         if (!bytes.isEmpty())
-            face->Tables[Tag(*reinterpret_cast<const char(*)[5]>(name))] =
-                std::string(bytes.constData(), std::size_t(bytes.size()));
+            face->Tables[SfntTag(name)] = std::string(bytes.constData(), std::size_t(bytes.size()));
     }
     SfntTable table = [&](std::uint32_t tag) { return face->Table(tag); };
     std::optional<TrueTypeFacts> facts = ReadTrueTypeFacts(table);
     // A face whose licence keeps its outlines out of documents is left to
     // Qt's writer, as before.
-    face->Usable = facts && facts->UnitsPerEm > 0 && face->Tables.count(Tag("glyf")) &&
-                   face->Tables.count(Tag("loca")) && MaySubsetOutlines(table);
+    face->Usable = facts && facts->UnitsPerEm > 0 && face->Tables.count(SfntTag("glyf")) &&
+                   face->Tables.count(SfntTag("loca")) && MaySubsetOutlines(table);
     if (facts)
         face->Facts = *facts;
-    // Bold and italic as the font engine sees the face: OS/2's selection
-    // bits where the face has them, else the header's style bits.
-    const std::string os2 = face->Table(Tag("OS/2"));
-    if (os2.size() >= 64) {
-        std::uint16_t selection = Be16(os2, 62);
-        face->Bold = selection & 0x20;
-        face->Italic = selection & 0x201;
-    } else {
-        std::uint16_t macStyle = Be16(face->Table(Tag("head")), 44);
-        face->Bold = macStyle & 1;
-        face->Italic = macStyle & 2;
-    }
     std::lock_guard lock(faces->Mutex);
     if (faces->Known.size() >= 64)
         faces->Known.clear(); // documents and shaped runs keep their own share
@@ -201,7 +178,7 @@ struct FlyerPdf::Impl {
     class Surface;
 
     std::string Out;
-    std::vector<std::uint64_t> Offsets{0}; // by object number; 0 is the free head
+    std::vector<std::uint64_t> Offsets; // of objects 1, 2, ...
     std::vector<std::uint32_t> Pages;
     std::vector<DocumentFont> Fonts;
     std::u16string Title, Creator;
@@ -214,34 +191,27 @@ struct FlyerPdf::Impl {
 
     std::uint32_t Allocate() {
         Offsets.push_back(0);
-        return std::uint32_t(Offsets.size() - 1);
+        return std::uint32_t(Offsets.size());
     }
     void Begin(std::uint32_t object) {
-        Offsets[object] = Out.size();
+        Offsets[object - 1] = Out.size();
         AppendInt(Out, object);
         Out += " 0 obj\n";
     }
-    void Stream(std::uint32_t object, std::string_view dictionary, std::string_view data, bool compress,
-                std::size_t length1 = 0) {
-        std::string packed;
-        if (compress)
-            packed = Deflate(data);
-        if (compress && packed.empty())
+    // Every stream is compressed; a font file also says its own length.
+    void Stream(std::uint32_t object, std::string_view data, std::size_t length1 = 0) {
+        const std::string packed = Deflate(data);
+        if (packed.empty())
             Good = false;
-        std::string_view body = compress ? std::string_view(packed) : data;
         Begin(object);
-        Out += "<<";
-        Out += dictionary;
-        Out += " /Length ";
-        AppendInt(Out, static_cast<long long>(body.size()));
+        Out += "<< /Length ";
+        AppendInt(Out, static_cast<long long>(packed.size()));
         if (length1 != 0) {
             Out += " /Length1 ";
             AppendInt(Out, static_cast<long long>(length1));
         }
-        if (compress)
-            Out += " /Filter /FlateDecode";
-        Out += " >>\nstream\n";
-        Out += body;
+        Out += " /Filter /FlateDecode >>\nstream\n";
+        Out += packed;
         Out += "\nendstream\nendobj\n";
     }
 
@@ -406,8 +376,8 @@ ShapedRun Shape(const QFont& font, const QString& text, bool decorated) {
         // The font engine makes up a bold or an italic the face lacks by
         // emboldening or slanting its outlines, which Qt's writer then
         // draws its own way.
-        if (!face->Usable || (font.weight() >= QFont::DemiBold && !face->Bold) ||
-            (font.style() != QFont::StyleNormal && !face->Italic)) {
+        if (!face->Usable || (font.weight() >= QFont::DemiBold && !face->Facts.Bold) ||
+            (font.style() != QFont::StyleNormal && !face->Facts.Italic)) {
             shaped.Refused = true;
             return shaped;
         }
@@ -600,7 +570,7 @@ bool FlyerPdf::Impl::WriteFont(const DocumentFont& font) {
     AppendInt(Out, file);
     Out += " 0 R >>\nendobj\n";
 
-    Stream(file, "", subset->Bytes, true, subset->Bytes.size());
+    Stream(file, subset->Bytes, subset->Bytes.size());
 
     // Each glyph's text: the first character that the face's map gives it.
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -621,7 +591,7 @@ bool FlyerPdf::Impl::WriteFont(const DocumentFont& font) {
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    Stream(map, "", cmap, true);
+    Stream(map, cmap);
     return true;
 }
 
@@ -667,20 +637,7 @@ void FlyerPdf::Impl::Finish() {
     Out += "<< /Title " + PdfTextString(Title) + " /Creator " + PdfTextString(Creator) + " /Producer " +
            PdfTextString(Creator) + " /CreationDate (" + Date + ") >>\nendobj\n";
 
-    const std::uint64_t xref = Out.size();
-    Out += "xref\n0 ";
-    AppendInt(Out, static_cast<long long>(Offsets.size()));
-    Out += "\n0000000000 65535 f \n";
-    for (std::size_t i = 1; i < Offsets.size(); ++i) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(Offsets[i]));
-        Out += entry;
-    }
-    Out += "trailer\n<< /Size ";
-    AppendInt(Out, static_cast<long long>(Offsets.size()));
-    Out += " /Root 1 0 R /Info 3 0 R >>\nstartxref\n";
-    AppendInt(Out, static_cast<long long>(xref));
-    Out += "\n%%EOF\n";
+    AppendXrefAndTrailer(Out, Offsets, Catalog, Info);
 }
 
 FlyerPdf::FlyerPdf(const QString& title, const QString& creator) : D(std::make_unique<Impl>()) {
@@ -709,7 +666,7 @@ bool FlyerPdf::EndPage() {
     }
     page->Content += "Q\n";
     const std::uint32_t content = D->Allocate(), object = D->Allocate();
-    D->Stream(content, "", page->Content, true);
+    D->Stream(content, page->Content);
     D->Begin(object);
     D->Out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R /Contents ";
     AppendInt(D->Out, content);

@@ -200,12 +200,12 @@ public:
     RunDocument(const QString& title, FlyerOwner owner, const FlyerRecord* primer = nullptr)
         : Title(title), Owner(owner), Primer(primer), Own(std::in_place, title, PdfCreator()) {
         if (Primer != nullptr)
-            Draw([&](PageSurface& surface) { DrawPrimer(surface, *Primer, Owner); });
+            Draw(0);
     }
 
     void Add(const FlyerRecord& record) {
         Records.push_back(record);
-        Draw([&](PageSurface& surface) { DrawFlyer(record, Owner.Name, Owner.Company, surface); });
+        Draw(PageCount() - 1);
     }
 
     // The whole document; empty when it could not be made.
@@ -220,29 +220,34 @@ public:
     }
 
 private:
-    template <class Page> void Draw(Page&& page) {
-        if (Own && !Own->AddPage(page))
+    std::size_t PageCount() const { return (Primer != nullptr ? 1 : 0) + Records.size(); }
+
+    void DrawPage(PageSurface& surface, std::size_t page) const {
+        if (Primer != nullptr && page == 0)
+            DrawPrimer(surface, *Primer, Owner);
+        else
+            DrawFlyer(Records[page - (Primer != nullptr ? 1 : 0)], Owner.Name, Owner.Company, surface);
+    }
+
+    void Draw(std::size_t page) {
+        if (!Own)
+            DrawThroughQt(page);
+        else if (!Own->AddPage([&](PageSurface& surface) { DrawPage(surface, page); }))
             FallBack();
-        else if (!Own)
-            QtDocument->AddPage([&](QPainter& painter) {
-                QtSurface surface(&painter);
-                page(surface);
-            });
+    }
+
+    void DrawThroughQt(std::size_t page) {
+        QtDocument->AddPage([&](QPainter& painter) {
+            QtSurface surface(&painter);
+            DrawPage(surface, page);
+        });
     }
 
     void FallBack() {
         Own.reset();
         QtDocument.emplace(Title);
-        auto draw = [&](auto&& page) {
-            QtDocument->AddPage([&](QPainter& painter) {
-                QtSurface surface(&painter);
-                page(surface);
-            });
-        };
-        if (Primer != nullptr)
-            draw([&](PageSurface& surface) { DrawPrimer(surface, *Primer, Owner); });
-        for (const FlyerRecord& record : Records)
-            draw([&](PageSurface& surface) { DrawFlyer(record, Owner.Name, Owner.Company, surface); });
+        for (std::size_t page = 0; page < PageCount(); ++page)
+            DrawThroughQt(page);
     }
 
     QString Title;

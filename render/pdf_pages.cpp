@@ -394,10 +394,15 @@ std::string MadePdf::OnePageFile(std::size_t page, std::u16string_view title) co
     offsets.push_back(out.size());
     AppendNumber(out, info);
     out.append(" 0 obj\n<<\n/Title ").append(PdfTextString(title)).append("\n").append(Info).append(">>\nendobj\n");
-    std::uint64_t xref = out.size();
-    AppendXrefEntries(out, offsets, true, offsets.size());
-    AppendTrailer(out, offsets.size(), 1, info, xref);
+    AppendXrefAndTrailer(out, offsets, 1, info);
     return out;
+}
+
+void AppendXrefAndTrailer(std::string& out, const std::vector<std::uint64_t>& offsets, std::uint32_t root,
+                          std::uint32_t info) {
+    const std::uint64_t xref = out.size();
+    AppendXrefEntries(out, offsets, true, offsets.size());
+    AppendTrailer(out, offsets.size(), root, info, xref);
 }
 
 bool JoinedPdf::Emit(std::string& chunk) {

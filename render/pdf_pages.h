@@ -112,6 +112,12 @@ private:
 void AppendRenumbered(std::string& out, const MadePdf& pdf, const MadePdf::Object& object,
                       const std::function<std::uint32_t(const MadePdf::Reference&)>& number);
 
+// The end of a file whose objects 1..n lie at offsets (in order): its
+// cross-reference table and its trailer, naming the catalog and the
+// information dictionary.
+void AppendXrefAndTrailer(std::string& out, const std::vector<std::uint64_t>& offsets, std::uint32_t root,
+                          std::uint32_t info);
+
 // A PDF text string: UTF-16BE with its byte-order mark, as hex.
 std::string PdfTextString(std::u16string_view text);
 

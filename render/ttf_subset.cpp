@@ -9,20 +9,15 @@
 namespace porchlit {
 namespace {
 
-constexpr std::uint32_t MakeTag(const char (&name)[5]) {
-    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
-           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
-}
-
-constexpr std::uint32_t TagCmap = MakeTag("cmap");
-constexpr std::uint32_t TagGlyf = MakeTag("glyf");
-constexpr std::uint32_t TagHead = MakeTag("head");
-constexpr std::uint32_t TagHhea = MakeTag("hhea");
-constexpr std::uint32_t TagHmtx = MakeTag("hmtx");
-constexpr std::uint32_t TagLoca = MakeTag("loca");
-constexpr std::uint32_t TagMaxp = MakeTag("maxp");
-constexpr std::uint32_t TagName = MakeTag("name");
-constexpr std::uint32_t TagOs2 = MakeTag("OS/2");
+constexpr std::uint32_t TagCmap = SfntTag("cmap");
+constexpr std::uint32_t TagGlyf = SfntTag("glyf");
+constexpr std::uint32_t TagHead = SfntTag("head");
+constexpr std::uint32_t TagHhea = SfntTag("hhea");
+constexpr std::uint32_t TagHmtx = SfntTag("hmtx");
+constexpr std::uint32_t TagLoca = SfntTag("loca");
+constexpr std::uint32_t TagMaxp = SfntTag("maxp");
+constexpr std::uint32_t TagName = SfntTag("name");
+constexpr std::uint32_t TagOs2 = SfntTag("OS/2");
 
 // Every read goes through Fits first: the bytes come from whatever font file
 // the user has installed, and a damaged one must not take the export down.
@@ -571,6 +566,15 @@ std::optional<TrueTypeFacts> ReadTrueTypeFacts(const SfntTable& table) {
     facts.Ascent = S16(hhea, HheaAscender);
     facts.Descent = S16(hhea, HheaAscender + 2);
     facts.PostScriptName = PostScriptNameOf(ReadNameRecords(table(TagName)));
+    if (const std::string os2 = table(TagOs2); os2.size() >= 64) {
+        const std::uint16_t selection = U16(os2, 62);
+        facts.Bold = selection & 0x20;
+        facts.Italic = selection & 0x201; // italic or oblique
+    } else {
+        const std::uint16_t macStyle = U16(head, 44);
+        facts.Bold = macStyle & 1;
+        facts.Italic = macStyle & 2;
+    }
     return facts;
 }
 

@@ -14,6 +14,12 @@ namespace porchlit {
 // Reads a table of the font by its tag (e.g. 'glyf' as 0x676C7966); empty when absent.
 using SfntTable = std::function<std::string(std::uint32_t tag)>;
 
+// A table's tag from its four letters: SfntTag("glyf") is 0x676C7966.
+constexpr std::uint32_t SfntTag(const char (&name)[5]) {
+    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
+           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
+}
+
 struct TrueTypeFacts { // what a PDF font descriptor needs, in font units
     int UnitsPerEm = 0;
     int XMin = 0, YMin = 0, XMax = 0, YMax = 0; // head bbox
@@ -21,6 +27,9 @@ struct TrueTypeFacts { // what a PDF font descriptor needs, in font units
     // nameID 6 (Windows UTF-16BE or Mac Roman), cut down to [A-Za-z0-9-_.+] and at most
     // 63 characters so it can go into a PDF name as is; empty if the font has none.
     std::string PostScriptName;
+    // What the face itself is, as a font engine reads it: OS/2's selection
+    // bits where the face has them, else the header's style bits.
+    bool Bold = false, Italic = false;
 };
 
 struct TrueTypeSubset {
