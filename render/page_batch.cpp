@@ -28,12 +28,13 @@ namespace {
 
 constexpr std::string_view PagesNotMadeReason = "the pages could not be made";
 
-// Neighbouring PDFs drawn as one document: each run embeds its fonts once
-// (about 12 ms), so runs are as long as the workers allow. A run never
-// grows past MaxPdfRun, so that a large batch is cut into several rounds of
-// one run a worker and none waits long for the last.
+// Neighbouring PDFs drawn as one document: each run embeds its fonts once,
+// so runs are as long as the workers allow. A run never grows past
+// MaxPdfRun, so that a large batch is cut into several rounds of one run a
+// worker and none waits long for the last.
 constexpr std::size_t MinPdfRun = 4;
 constexpr std::size_t MaxPdfRun = 128;
+constexpr std::size_t MinTailRun = 16;
 
 // Runs waiting for a worker: enough that none goes idle, few enough that
 // memory stays flat.
@@ -45,11 +46,16 @@ constexpr std::size_t QueuedJobsPerWorker = 2;
 constexpr std::size_t WritersPerCpu = 2;
 constexpr std::size_t MaxWriterThreads = 16;
 
-std::size_t RunLength(std::size_t pdfs, std::size_t workers) {
-    std::size_t perRound = workers * MaxPdfRun;
-    std::size_t rounds = std::max<std::size_t>(1, (pdfs + perRound - 1) / perRound);
-    std::size_t runs = workers * rounds;
-    return std::clamp<std::size_t>((pdfs + runs - 1) / runs, MinPdfRun, MaxPdfRun);
+// The next run of a combined batch's last pages, left of them still to
+// cut. The runs shrink as the end nears (each a worker's share of what is
+// left), so every worker's last run is short and all of them finish
+// together, whichever started its share late or runs on a slower core. A
+// run also costs a primer page and the embedding of its fonts, so none is
+// shorter than floor unless that is all there is.
+std::size_t TailRunLength(std::size_t left, std::size_t workers, std::size_t floor) {
+    const std::size_t share = (left + workers - 1) / workers;
+    const std::size_t run = std::clamp<std::size_t>(share, floor, MaxPdfRun);
+    return left <= MaxPdfRun && left - std::min(left, run) < MinPdfRun ? left : run;
 }
 
 // Every character a Windows-1252 text can show.
@@ -291,7 +297,7 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
     // Read on the caller's thread only.
     std::vector<PageExport> Pdfs;         // separate PDFs not yet cut into runs
     std::vector<std::size_t> PdfIndexes;
-    std::vector<FlyerRecord> CombinedNow; // combined pages not yet cut into runs
+    std::deque<FlyerRecord> CombinedNow; // combined pages not yet cut into runs
     std::size_t NextIndex = 0, NextRunNumber = 0, NextTold = 0;
     bool Started = false;
     std::unique_ptr<WriteQueue> Writes;
@@ -380,7 +386,8 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
         Job job;
         job.Combined = true;
         job.First = NextRunNumber++;
-        job.Records.assign(CombinedNow.begin(), CombinedNow.begin() + std::ptrdiff_t(count));
+        job.Records.assign(std::make_move_iterator(CombinedNow.begin()),
+                           std::make_move_iterator(CombinedNow.begin() + std::ptrdiff_t(count)));
         CombinedNow.erase(CombinedNow.begin(), CombinedNow.begin() + std::ptrdiff_t(count));
         Submit(std::move(job));
     }
@@ -537,8 +544,10 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
         } else if (!Pdfs.empty()) {
             SubmitPdfs(1);
         }
-        for (std::size_t run = RunLength(CombinedNow.size(), Workers); !CombinedNow.empty();)
-            SubmitCombined(std::min(run, CombinedNow.size()));
+        const std::size_t floor =
+            std::clamp<std::size_t>((CombinedNow.size() + Workers - 1) / Workers, MinPdfRun, MinTailRun);
+        while (!CombinedNow.empty())
+            SubmitCombined(TailRunLength(CombinedNow.size(), Workers, floor));
     }
 };
 

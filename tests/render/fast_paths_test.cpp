@@ -138,6 +138,31 @@ TEST_F(FastPaths, CombinedPagesHaveThePixelsOfSingleExports) {
     }
 }
 
+// A combined batch on several workers is cut into runs of many lengths (the
+// last ones shorter, some cut while the rows still come): every row is one
+// page, in row order, and the fonts are still embedded once.
+TEST_F(FastPaths, CombinedRunsOfEveryLengthKeepRowOrder) {
+    struct Case {
+        const char* Name;
+        std::size_t ReadAhead;
+    } cases[] = {{"all cut at the end", DefaultReadAhead}, {"some cut as they come", 50}};
+    constexpr std::size_t Flyers = 200;
+    std::vector<FlyerRecord> records(Flyers, BuiltinDefaults());
+    for (std::size_t i = 0; i < Flyers; ++i)
+        SetText(records[i].Location, "Lot " + std::to_string(i + 1) + " Ourtown");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString all = Path(QStringLiteral("lots-%1.pdf").arg(c.ReadAhead));
+        ASSERT_TRUE(ExportCombinedPdf(all, records, Owner, 3, c.ReadAhead));
+        EXPECT_TRUE(RunTool("qpdf", {"--check", all}).contains("No syntax or stream encoding errors"));
+        ExpectFontsEmbeddedOnce(all);
+        QStringList pages = RunTool("pdftotext", {"-enc", "UTF-8", all, "-"}).split('\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), qsizetype(Flyers));
+        for (std::size_t i = 0; i < Flyers; ++i)
+            EXPECT_TRUE(pages[qsizetype(i)].contains(QStringLiteral("Lot %1 Ourtown").arg(i + 1))) << "page " << i + 1;
+    }
+}
+
 // The plain path paints in colour; the PNG of a grey flyer is painted
 // straight into grey, a coloured one stays colour.
 TEST_F(FastPaths, PngHasThePixelsOfTheColourPainting) {
