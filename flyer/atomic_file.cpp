@@ -291,10 +291,23 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
 // closes it. 0, or the error; after an error the temporary is gone.
 // nameRefused: an unnamed file could not be named here (no /proc, say); it
 // is closed and gone, and the plain way still works.
-int SyncNameAndClose(int fd, bool unnamed, const fs::path& target, fs::path& temp, FileCalls& calls,
-                     bool& nameRefused) {
+// linked: where not null, an unnamed file is first given the target's own
+// name (no file having it when the target was looked at), and *linked says
+// whether it took it; the file is then in place and there is no
+// temporary. Where the name is taken meanwhile, the temporary name follows.
+int SyncNameAndClose(int fd, bool unnamed, const fs::path& target, fs::path& temp, FileCalls& calls, bool& nameRefused,
+                     bool* linked = nullptr) {
     nameRefused = false;
     int error = calls.Sync(fd) == 0 ? 0 : errno;
+    if (error == 0 && unnamed && linked != nullptr && calls.Link(fd, target.c_str()) == 0) {
+        if (::close(fd) == 0) {
+            *linked = true;
+            return 0;
+        }
+        error = errno;
+        ::unlink(target.c_str()); // no file had the name: none has it again
+        return error;
+    }
     if (error == 0 && unnamed && !NameUnnamed(fd, target, temp)) {
         error = errno;
         ::close(fd);
@@ -422,6 +435,14 @@ int FileCalls::Sync(int fd) {
 
 int FileCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
+}
+
+int FileCalls::Link(int fd, const char* target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    // Without /proc, where the process may link a descriptor itself.
+    return errno == EEXIST ? -1 : ::linkat(fd, "", AT_FDCWD, target, AT_EMPTY_PATH);
 }
 
 fs::path TemporaryPathFor(const fs::path& target) {
@@ -576,14 +597,19 @@ bool FileReplacement::Write(std::string_view bytes) {
 }
 
 void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
+    FileCalls real;
+    ReplaceFilesAtomically(files, real);
+}
+
+void ReplaceFilesAtomically(std::vector<BatchFile>& files, FileCalls& calls) {
     struct Open {
         BatchFile* File;
         fs::path Target, Temp;
         int Fd = -1;
         bool Unnamed = false;
+        bool Fresh = false; // no file had the target's name
     };
     std::vector<Open> open;
-    FileCalls real;
     for (BatchFile& file : files) {
         Open o{&file, {}, {}};
         struct stat old {};
@@ -592,19 +618,20 @@ void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
             file.Result = usable;
             continue;
         }
+        o.Fresh = !exists;
         RemoveStaleTemporaries(o.Target);
         // Over an old file the new one is the user's alone until it takes
         // the old one's mode, after its bytes.
         const mode_t created = exists ? 0600 : 0666;
-        o.Fd = CreateUnnamed(o.Target, real, created);
+        o.Fd = CreateUnnamed(o.Target, calls, created);
         o.Unnamed = o.Fd >= 0;
         if (o.Fd < 0)
-            o.Fd = CreateNamed(o.Target, o.Temp, real, created);
+            o.Fd = CreateNamed(o.Target, o.Temp, calls, created);
         if (o.Fd < 0) {
             file.Result = WriteResult::Failure(errno);
             continue;
         }
-        if (!WriteAll(real, o.Fd, file.Bytes) || (exists && !KeepOwnerAndMode(o.Fd, old))) {
+        if (!WriteAll(calls, o.Fd, file.Bytes) || (exists && !KeepOwnerAndMode(o.Fd, old))) {
             file.Result = WriteResult::Failure(errno);
             ::close(o.Fd);
             if (!o.Temp.empty())
@@ -617,24 +644,25 @@ void ReplaceFilesAtomically(std::vector<BatchFile>& files) {
     }
     std::vector<fs::path> folders;
     for (Open& o : open) {
-        bool nameRefused = false;
-        const int error = SyncNameAndClose(o.Fd, o.Unnamed, o.Target, o.Temp, real, nameRefused);
+        bool nameRefused = false, linked = false;
+        const int error =
+            SyncNameAndClose(o.Fd, o.Unnamed, o.Target, o.Temp, calls, nameRefused, o.Fresh ? &linked : nullptr);
         if (nameRefused) {
-            o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes);
+            o.File->Result = ReplaceFileAtomically(o.File->Path, o.File->Bytes, calls);
             continue;
         }
         if (error != 0) {
             o.File->Result = WriteResult::Failure(error);
             continue;
         }
-        o.File->Result = RenameIntoPlace(o.Temp, o.Target, real);
+        o.File->Result = linked ? WriteResult::Success() : RenameIntoPlace(o.Temp, o.Target, calls);
         fs::path dir = o.Target.parent_path();
         if (o.File->Result && std::find(folders.begin(), folders.end(), dir) == folders.end())
             folders.push_back(dir);
     }
-    // The renames made durable, once a folder.
+    // The new names made durable, once a folder.
     for (const fs::path& dir : folders)
-        SyncFolder(dir, real);
+        SyncFolder(dir, calls);
 }
 
 } // namespace porchlit

@@ -22,6 +22,9 @@ public:
     virtual ssize_t Write(int fd, const void* data, std::size_t size);
     virtual int Sync(int fd);
     virtual int Rename(const char* from, const char* to);
+    // Gives the open file fd (made without a name) the name target, where
+    // no file has it; never replaces what is there (EEXIST).
+    virtual int Link(int fd, const char* target);
 };
 
 // Replaces the file at path with bytes, all or nothing: a new file beside
@@ -111,12 +114,15 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& content);
 // bytes put on disk together: every file is written, the disk is asked to
 // take them all, and only then is each synced and renamed over its
 // target. A file system then commits its journal about once for the lot
-// instead of once a file. Each entry's Result says how it ended.
+// instead of once a file. A file whose name no file had is linked straight
+// under it once synced, without a temporary name and a rename. Each
+// entry's Result says how it ended.
 struct BatchFile {
     std::filesystem::path Path;
     std::string_view Bytes;
     WriteResult Result;
 };
 void ReplaceFilesAtomically(std::vector<BatchFile>& files);
+void ReplaceFilesAtomically(std::vector<BatchFile>& files, FileCalls& calls);
 
 } // namespace porchlit

@@ -24,8 +24,8 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// Records each call as "write N", "sync file N", "sync dir N", "rename"
-// (N: the descriptor) and fails the one named in FailOn. The file system may
+// Records each call as "write N", "sync file N", "sync dir N", "rename",
+// "link N" (N: the descriptor) and fails the one named in FailOn. The file system may
 // refuse files without a name (TmpfileError), and every file the writer
 // creates under a name is noted with its flags.
 class WatchedCalls : public FileCalls {
@@ -73,6 +73,13 @@ public:
         }
         return FileCalls::Rename(from, to);
     }
+    int Link(int fd, const char* target) override {
+        Log.push_back("link " + std::to_string(fd));
+        if (!TakeNameFirst.empty() && target == TakeNameFirst)
+            WriteFile(target, "taken meanwhile");
+        return FileCalls::Link(fd, target);
+    }
+    std::string TakeNameFirst; // a file takes this name just before the link
 };
 
 TEST(AtomicFile, TheBytesReachTheDiskBeforeTheNameDoes) {
@@ -234,6 +241,48 @@ TEST(AtomicFile, ALotOfFilesEachEndsAsItWouldAlone) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"folder.pdf", "last.pdf", "new.pdf", "old.pdf"}));
+}
+
+// In a lot, a file whose name no file has is linked straight under it once
+// synced: no temporary name, no rename. An old file is still renamed over,
+// and so is a file that takes the name between the look and the link.
+TEST(AtomicFile, ALotLinksNewFilesUnderTheirOwnNames) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "the name taken meanwhile" : "names free");
+        TempDir dir;
+        WriteFile(dir / "old.pdf", "old bytes");
+        WatchedCalls calls;
+        if (taken)
+            calls.TakeNameFirst = (dir / "b.pdf").string();
+        std::vector<BatchFile> files = {
+            {dir / "a.pdf", "a bytes", WriteResult::Success()},
+            {dir / "old.pdf", "new bytes", WriteResult::Success()},
+            {dir / "b.pdf", "b bytes", WriteResult::Success()},
+        };
+        ReplaceFilesAtomically(files, calls);
+        for (const BatchFile& file : files)
+            EXPECT_TRUE(file.Result) << file.Path << ": " << file.Result.Message();
+        EXPECT_EQ(ReadFile(dir / "a.pdf"), "a bytes");
+        EXPECT_EQ(ReadFile(dir / "old.pdf"), "new bytes");
+        EXPECT_EQ(ReadFile(dir / "b.pdf"), "b bytes");
+        EXPECT_EQ(test::EntriesIn(dir.Path), 3u) << "a temporary was left";
+
+        // What follows the writes, without the descriptors: each file
+        // synced, then named.
+        std::vector<std::string> steps;
+        for (std::string call : calls.Log) {
+            if (call.starts_with("write "))
+                continue;
+            call.erase(call.find_last_not_of("0123456789 ") + 1);
+            steps.push_back(call);
+        }
+        const std::vector<std::string> expected =
+            taken
+                ? std::vector<std::string>{"sync file", "link", "sync file", "rename",
+                                           "sync file", "link", "rename",    "sync dir"}
+                : std::vector<std::string>{"sync file", "link", "sync file", "rename", "sync file", "link", "sync dir"};
+        EXPECT_EQ(steps, expected);
+    }
 }
 
 // A read that brings part of what was asked is followed by the next, until
