@@ -177,6 +177,30 @@ def main():
                           r(o.one, 1000, "--combine", shm_pdf), 0), 1.25,
              "taskset -c %s porchlit-render --data rows1000.csv: --output-dir /dev/shm/out vs --combine "
              "/dev/shm/all.pdf" % o.one)
+    if want("separate-floor") and os.path.exists(os.path.join(o.bin, "file_floor")):
+        # The file system's part alone: the CPU that writing 1000 such files
+        # costs with nothing drawn (bench/file_floor.cpp: the same writes
+        # as the batch), over the combined batch's time. A separate PDF's
+        # batch pays the combined one's drawing and this on top, so
+        # separate / combined can be no lower than 1 + this.
+        sample_dir = os.path.join(work, "sample")
+        run(o.one, [render, "--data", sheet(1), "--output-dir", sample_dir])
+        sample = os.path.join(work, "sample.pdf")
+        shutil.copyfile(os.path.join(sample_dir, os.listdir(sample_dir)[0]), sample)
+        shutil.rmtree(sample_dir, ignore_errors=True)
+
+        def files():
+            shutil.rmtree(out, ignore_errors=True)
+            cpu = subprocess.run(["taskset", "-c", o.one, os.path.join(o.bin, "file_floor"), sample, "1000", out],
+                                 check=True, capture_output=True, text=True).stdout
+            shutil.rmtree(out, ignore_errors=True)
+            return float(cpu), 0
+        shares = side_by_side(R, files, r(o.one, 1000, "--combine", pdf), 0)
+        show("1000 files alone (CPU) / combined, 1 core", shares, None,
+             "taskset -c %s file_floor SAMPLE.pdf 1000 out vs porchlit-render --data rows1000.csv --combine all.pdf"
+             % o.one)
+        print("    so separate / combined on this disk can be no lower than %.3f / %.3f / %.3f" % tuple(
+            1 + s for s in (min(shares), statistics.median(shares), max(shares))))
     if want("pdf100"):
         show("100 PDFs, 3 cores / 1", side_by_side(R, r(o.cores, 100, "--output-dir", out),
                                                    r(o.one, 100, "--output-dir", out), 0), 0.45,
