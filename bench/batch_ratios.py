@@ -257,11 +257,15 @@ def main():
     # of 100 flyers, threads from the affinity mask.
     bench = os.path.join(o.bin, "bench_render")
 
-    def in_process(cpus, name):
+    def in_process(cpus, name, tmp=None):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        if tmp:
+            env["TMPDIR"] = tmp  # where the benchmarks make their folders
+
         def one():
             out = subprocess.run(["taskset", "-c", cpus, bench, "--benchmark_filter=^%s/real_time$" % name,
                                   "--benchmark_format=json", "--benchmark_min_time=0.5"],
-                                 check=True, capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                                 check=True, capture_output=True, env=env)
             return json.loads(out.stdout)["benchmarks"][0]["real_time"], 0
         return one
 
@@ -277,6 +281,14 @@ def main():
              side_by_side(R, in_process(o.one, "BM_ExportPdfBatchOf100/1"),
                           in_process(o.one, "BM_ExportCombinedPdf100"), 0), 1.25,
              "taskset -c %s %s: BM_ExportPdfBatchOf100/1 vs BM_ExportCombinedPdf100" % (o.one, bench))
+    if want("bench-separate-shm") and os.path.exists(bench):
+        # The same with both benchmarks' files on a tmpfs: each round of
+        # the separate one replaces its 100 files, and on a disk that is
+        # most of what it measures.
+        show("in process separate / combined, 1 core, to a tmpfs",
+             side_by_side(R, in_process(o.one, "BM_ExportPdfBatchOf100/1", shm),
+                          in_process(o.one, "BM_ExportCombinedPdf100", shm), 0), 1.25,
+             "TMPDIR=/dev/shm taskset -c %s %s: BM_ExportPdfBatchOf100/1 vs BM_ExportCombinedPdf100" % (o.one, bench))
 
     # Memory: 100,000 flyers against 1,000, written to a tmpfs (their bytes
     # are not the process's), one repeat fewer as each big run is long.
