@@ -7,6 +7,7 @@
 // the CPU (bench/batch_ratios.py, separate-floor).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
