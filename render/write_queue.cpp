@@ -12,7 +12,11 @@
 namespace porchlit {
 namespace {
 
-constexpr std::size_t MaxPending = 64;
+// Files waiting for a writer. A worker hands over a run's files all at
+// once when the run ends (up to 128), so there is room for two runs: the
+// worker goes on drawing while the writers wait for the disk, and a large
+// batch on a slow disk still holds only a few megabytes of files.
+constexpr std::size_t MaxPending = 256;
 constexpr std::size_t MaxLot = 16;
 
 } // namespace
