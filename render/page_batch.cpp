@@ -51,10 +51,10 @@ constexpr std::size_t MaxWriterThreads = 16;
 // left), so every worker's last run is short and all of them finish
 // together, whichever started its share late or runs on a slower core. A
 // run also costs a primer page and the embedding of its fonts, so none is
-// shorter than floor unless that is all there is.
-std::size_t TailRunLength(std::size_t left, std::size_t workers, std::size_t floor) {
+// shorter than shortest unless that is all there is.
+std::size_t TailRunLength(std::size_t left, std::size_t workers, std::size_t shortest) {
     const std::size_t share = (left + workers - 1) / workers;
-    const std::size_t run = std::clamp<std::size_t>(share, floor, MaxPdfRun);
+    const std::size_t run = std::clamp<std::size_t>(share, shortest, MaxPdfRun);
     return left <= MaxPdfRun && left - std::min(left, run) < MinPdfRun ? left : run;
 }
 
@@ -544,10 +544,10 @@ struct PageStream::State : std::enable_shared_from_this<PageStream::State> {
         } else if (!Pdfs.empty()) {
             SubmitPdfs(1);
         }
-        const std::size_t floor =
+        const std::size_t shortest =
             std::clamp<std::size_t>((CombinedNow.size() + Workers - 1) / Workers, MinPdfRun, MinTailRun);
         while (!CombinedNow.empty())
-            SubmitCombined(TailRunLength(CombinedNow.size(), Workers, floor));
+            SubmitCombined(TailRunLength(CombinedNow.size(), Workers, shortest));
     }
 };
 
