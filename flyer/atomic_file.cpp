@@ -254,14 +254,22 @@ int CreateUnnamed(const fs::path& target, FileCalls& calls, mode_t mode) {
     return calls.Open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
+// Gives the open file fd, made without a name, the name path, where no file
+// has it (EEXIST where one has): through /proc, or without it where the
+// process may link a descriptor itself.
+int LinkDescriptor(int fd, const char* path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno == EEXIST ? -1 : ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+}
+
 // Gives the unnamed file a temporary name beside the target, just before
 // the rename.
 bool NameUnnamed(int fd, const fs::path& target, fs::path& temp) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = TemporaryPathFor(target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+        if (LinkDescriptor(fd, temp.c_str()) == 0)
             return true;
         if (errno != EEXIST)
             break;
@@ -438,11 +446,7 @@ int FileCalls::Rename(const char* from, const char* to) {
 }
 
 int FileCalls::Link(int fd, const char* target) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    // Without /proc, where the process may link a descriptor itself.
-    return errno == EEXIST ? -1 : ::linkat(fd, "", AT_FDCWD, target, AT_EMPTY_PATH);
+    return LinkDescriptor(fd, target);
 }
 
 fs::path TemporaryPathFor(const fs::path& target) {

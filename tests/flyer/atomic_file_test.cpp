@@ -25,9 +25,9 @@ using test::TempDir;
 using test::WriteFile;
 
 // Records each call as "write N", "sync file N", "sync dir N", "rename",
-// "link N" (N: the descriptor) and fails the one named in FailOn. The file system may
-// refuse files without a name (TmpfileError), and every file the writer
-// creates under a name is noted with its flags.
+// "link N" (N: the descriptor) and fails the one named in FailOn. The file
+// system may refuse files without a name (TmpfileError), and every file the
+// writer creates under a name is noted with its flags.
 class WatchedCalls : public FileCalls {
 public:
     std::vector<std::string> Log;
