@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -417,6 +418,37 @@ ShapedRun Shape(const QFont& font, const QString& text, bool decorated) {
 // measured widths keep them: a run asked for again moves to the newer one.
 constexpr std::size_t MaxShapedRuns = 1024; // a generation
 
+// Runs shaped by the first pages of all threads, taken and left only in a
+// thread's turn (see FirstPageTurn).
+class ShapedOnFirstPages {
+public:
+    static ShapedOnFirstPages& Shared() {
+        static ShapedOnFirstPages* const shared = new ShapedOnFirstPages; // a drawing thread may outlive main
+        return *shared;
+    }
+
+    std::optional<ShapedRun> Find(const std::string& key) {
+        std::lock_guard lock(Mutex);
+        for (const auto* runs : {&Runs, &Older})
+            if (auto found = runs->find(key); found != runs->end())
+                return found->second;
+        return std::nullopt;
+    }
+
+    void Keep(const std::string& key, const ShapedRun& shaped) {
+        std::lock_guard lock(Mutex);
+        if (Runs.size() >= MaxShapedRuns) {
+            Older = std::move(Runs);
+            Runs.clear();
+        }
+        Runs.emplace(key, shaped);
+    }
+
+private:
+    std::mutex Mutex;
+    std::unordered_map<std::string, ShapedRun> Runs, Older; // two generations, as each thread keeps
+};
+
 const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, const QFont& font, std::uint8_t charSet,
                            bool decorated) {
     thread_local std::unordered_map<std::string, ShapedRun> runs, older;
@@ -426,10 +458,16 @@ const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, con
     if (auto known = runs.find(key); known != runs.end())
         return known->second;
     ShapedRun shaped;
-    if (auto old = older.find(key); old != older.end())
+    if (auto old = older.find(key); old != older.end()) {
         shaped = std::move(old->second);
-    else
+    } else if (std::optional<ShapedRun> earlier =
+                   FirstPageTurn::Sharing() ? ShapedOnFirstPages::Shared().Find(key) : std::nullopt) {
+        shaped = std::move(*earlier);
+    } else {
         shaped = Shape(font, FromAnsi(run, charSet), decorated);
+        if (FirstPageTurn::Sharing())
+            ShapedOnFirstPages::Shared().Keep(key, shaped);
+    }
     if (runs.size() >= MaxShapedRuns) {
         older = std::move(runs);
         runs.clear();

@@ -236,6 +236,7 @@ private:
     }
 
     void Draw(std::size_t page) {
+        FirstPageTurn turn;
         if (!Own)
             DrawThroughQt(page);
         else if (!Own->AddPage([&](PageSurface& surface) { DrawPage(surface, page); }))

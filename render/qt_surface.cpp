@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +22,7 @@ namespace porchlit {
 // every one of Qt's font look-ups takes a lock that all threads share.
 // Plain numbers only, so the cache can outlive Qt's font caches at exit.
 struct KnownFont {
+    std::string Key; // the request, as every thread names it
     int PixelSize = 0;
     FontMetrics Metrics;
     // Widths of runs measured lately, in two generations: a run asked for
@@ -62,14 +65,102 @@ std::shared_ptr<KnownFont> KnownFontFor(const FontRequest& request) {
     if (!known) {
         if (fonts.size() > MaxKnownFonts) {
             fonts.clear(); // surfaces keep their own share of what they hold
-            return fonts[key] = std::make_shared<KnownFont>();
+            std::shared_ptr<KnownFont>& fresh = fonts[key];
+            fresh = std::make_shared<KnownFont>();
+            fresh->Key = std::move(key);
+            return fresh;
         }
         known = std::make_shared<KnownFont>();
+        known->Key = std::move(key);
     }
     return known;
 }
 
+// What the first pages of all threads have learnt about their fonts.
+// Taken and left only in a thread's turn (see FirstPageTurn), and so one
+// thread at a time.
+struct LearntFonts {
+    std::mutex Mutex;
+    std::unordered_map<std::string, KnownFont> Fonts;
+
+    static LearntFonts& Shared() {
+        static LearntFonts* const learnt = new LearntFonts; // never destroyed: a drawing thread may outlive main
+        return *learnt;
+    }
+
+    // The pixel size and metrics an earlier first page found for known's request.
+    void Recall(KnownFont& known) {
+        std::lock_guard lock(Mutex);
+        if (auto found = Fonts.find(known.Key); found != Fonts.end()) {
+            if (known.PixelSize == 0)
+                known.PixelSize = found->second.PixelSize;
+            if (known.Metrics.Height == 0)
+                known.Metrics = found->second.Metrics;
+        }
+    }
+
+    void Teach(const KnownFont& known) {
+        std::lock_guard lock(Mutex);
+        KnownFont& learnt = Entry(known.Key);
+        learnt.PixelSize = known.PixelSize;
+        learnt.Metrics = known.Metrics;
+    }
+
+    std::optional<int> Width(const std::string& font, const std::string& run) {
+        std::lock_guard lock(Mutex);
+        auto found = Fonts.find(font);
+        if (found == Fonts.end())
+            return std::nullopt;
+        for (const auto* widths : {&found->second.Widths, &found->second.OlderWidths})
+            if (auto width = widths->find(run); width != widths->end())
+                return width->second;
+        return std::nullopt;
+    }
+
+    void TeachWidth(const std::string& font, const std::string& run, int width) {
+        std::lock_guard lock(Mutex);
+        KnownFont& learnt = Entry(font);
+        if (learnt.Widths.size() >= MaxRunsPerFont) {
+            learnt.OlderWidths = std::move(learnt.Widths);
+            learnt.Widths.clear();
+        }
+        learnt.Widths.emplace(run, width);
+    }
+
+private:
+    KnownFont& Entry(const std::string& key) {
+        if (Fonts.size() >= MaxKnownFonts && Fonts.find(key) == Fonts.end())
+            Fonts.clear();
+        return Fonts[key];
+    }
+};
+
+std::mutex& Turns() {
+    static std::mutex* const turns = new std::mutex; // a drawing thread may outlive main
+    return *turns;
+}
+
+thread_local bool TurnTaken = false;
+thread_local bool InTurn = false;
+
 } // namespace
+
+FirstPageTurn::FirstPageTurn() {
+    if (TurnTaken)
+        return;
+    TurnTaken = true; // a page drawn within this one waits for nothing
+    Lock = std::unique_lock(Turns());
+    InTurn = true;
+}
+
+FirstPageTurn::~FirstPageTurn() {
+    if (Lock.owns_lock())
+        InTurn = false;
+}
+
+bool FirstPageTurn::Sharing() {
+    return InTurn;
+}
 
 int FontPixelSize(const QFont& face, int requestedHeight) {
     long long pixels;
@@ -152,6 +243,9 @@ void QtSurface::UseDefaultFont() const {
 void QtSurface::SelectFont(const FontRequest& font) {
     NoFontYet = false;
     Known = KnownFontFor(font);
+    const bool share = Known->Metrics.Height == 0 && FirstPageTurn::Sharing();
+    if (share)
+        LearntFonts::Shared().Recall(*Known);
     Font = PageFont(font, *Known);
     FontMetricsF = QFontMetricsF(Font);
     CharSet = font.CharSet;
@@ -164,6 +258,8 @@ void QtSurface::SelectFont(const FontRequest& font) {
         Known->Metrics.Height = ascent + descent;
         Known->Metrics.AvgCharWidth = std::max(1, static_cast<int>(std::lround(FontMetricsF.averageCharWidth())));
     }
+    if (share)
+        LearntFonts::Shared().Teach(*Known);
     CachedMetrics = Known->Metrics;
 }
 
@@ -193,10 +289,16 @@ int QtSurface::MeasureText(std::string_view run) const {
     if (auto known = widths.find(key); known != widths.end())
         return known->second;
     int width;
-    if (auto older = Known->OlderWidths.find(key); older != Known->OlderWidths.end())
+    if (auto older = Known->OlderWidths.find(key); older != Known->OlderWidths.end()) {
         width = older->second;
-    else
+    } else if (std::optional<int> learnt =
+                   FirstPageTurn::Sharing() ? LearntFonts::Shared().Width(Known->Key, key) : std::nullopt) {
+        width = *learnt;
+    } else {
         width = static_cast<int>(std::lround(FontMetricsF.horizontalAdvance(FromAnsi(run, CharSet))));
+        if (FirstPageTurn::Sharing())
+            LearntFonts::Shared().TeachWidth(Known->Key, key, width);
+    }
     if (widths.size() >= MaxRunsPerFont) {
         Known->OlderWidths = std::move(widths);
         widths.clear();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,31 @@ class QPainter;
 namespace porchlit {
 
 struct KnownFont;
+
+// A drawing thread's first page, drawn in its turn. Qt makes every thread
+// font engines of its own, each under one lock that all threads share, and
+// a page needs a dozen: threads that start together would take that lock
+// by turns, engine by engine, and wait on each other until all had all
+// their fonts. While one of these lives, no other thread draws its first
+// page, and the thread takes what earlier first pages measured and shaped
+// (their fonts' metrics, the headings and labels every flyer has) and
+// leaves what it finds for later ones. The first thread so draws at once,
+// and each of the others makes engines only for what no first page before
+// it had: a listing's own address and figures. A thread's later pages keep
+// to its own caches, which take no lock.
+class FirstPageTurn {
+public:
+    FirstPageTurn();
+    ~FirstPageTurn();
+    FirstPageTurn(const FirstPageTurn&) = delete;
+    FirstPageTurn& operator=(const FirstPageTurn&) = delete;
+
+    // Whether this thread is drawing its first page in its turn now.
+    static bool Sharing();
+
+private:
+    std::unique_lock<std::mutex> Lock;
+};
 
 // Character heights a font may have on the page, in page units. A damaged
 // document can ask for 0, negative or absurd sizes; anything outside this

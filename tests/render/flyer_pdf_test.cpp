@@ -3,12 +3,15 @@
 // writer alone can draw is still drawn by it.
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
+#include <thread>
 
 #include "render/flyer_page.h"
 #include "render/page_batch.h"
@@ -217,6 +220,80 @@ TEST_F(FlyerPdfPages, ABatchWithAFlyerOurWriterCannotDrawIsWhole) {
         EXPECT_LE(LargestBlockDifference(Page(Path("all.pdf"), int(i) + 1), alone[i]), SameDrawing);
     }
     EXPECT_TRUE(RunTool("pdftotext", {"-f", "2", "-l", "2", Path("all.pdf"), "-"}).contains("2 Second Street"));
+}
+
+// The font matches Qt makes on each thread, one for every font engine it
+// makes there (and one more for a face the machine has under another
+// name), as Qt tells them under qt.text.font.match.
+class FontMatches {
+public:
+    FontMatches() {
+        Previous = qInstallMessageHandler(&FontMatches::Handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
+    }
+    ~FontMatches() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(Previous);
+    }
+
+    static int OnThisThread() { return Count; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (context.category != nullptr && std::string_view(context.category) == "qt.text.font.match") {
+            if (message.startsWith(QLatin1String("QFontDatabasePrivate::match")))
+                ++Count;
+            return;
+        }
+        Previous(type, context, message);
+    }
+
+    static inline QtMessageHandler Previous = nullptr;
+    static inline thread_local int Count = 0;
+};
+
+// A drawing thread's first page takes what earlier threads' first pages
+// shaped and measured, and makes font engines only for the rest: a second
+// thread drawing the same flyer makes none, one drawing another listing
+// only those for what differs. Their pages are the flyer's all the same.
+TEST_F(FlyerPdfPages, AThreadsFirstPageTakesWhatEarlierFirstPagesShaped) {
+    FlyerRecord first = BuiltinDefaults();
+    // Sizes no other test draws, so that the first thread has nothing to
+    // take and makes every engine the flyer needs.
+    for (int i = 0; i < FontSlotCount; ++i)
+        first.Fonts[i].PointSize = std::uint16_t(31 + i);
+    SetText(first.Location, "17 Turnstile Lane, Ourtown");
+    FlyerRecord other = first;
+    SetText(other.Location, "18 Turnstile Lane, Ourtown");
+
+    FontMatches matches;
+    auto onAFreshThread = [](const FlyerRecord& record, int& made) {
+        QByteArray bytes;
+        std::thread([&] {
+            bytes = RenderPdfPages({&record}, Owner, QStringLiteral("Turns"));
+            made = FontMatches::OnThisThread();
+        }).join();
+        return bytes;
+    };
+    int madeFirst = 0, madeSame = 0, madeOther = 0;
+    const QString firstPdf = Write("first.pdf", onAFreshThread(first, madeFirst));
+    const QString samePdf = Write("same.pdf", onAFreshThread(first, madeSame));
+    const QString otherPdf = Write("other.pdf", onAFreshThread(other, madeOther));
+
+    EXPECT_GT(madeFirst, 0); // and so the count itself works
+    EXPECT_EQ(madeSame, 0);
+    EXPECT_GT(madeOther, 0); // the location's font
+    EXPECT_LT(madeOther, madeFirst);
+
+    // Drawn on this thread, outside any turn, from Qt's own answers.
+    QByteArray alone;
+    ASSERT_TRUE(MakePdf(first, Owner, alone));
+    const QImage firstAlone = Page(Write("first-alone.pdf", alone));
+    ASSERT_TRUE(MakePdf(other, Owner, alone));
+    ASSERT_FALSE(firstAlone.isNull());
+    EXPECT_EQ(Page(firstPdf), firstAlone);
+    EXPECT_EQ(Page(samePdf), firstAlone);
+    EXPECT_EQ(Page(otherPdf), Page(Write("other-alone.pdf", alone)));
 }
 
 } // namespace
