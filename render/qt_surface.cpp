@@ -20,7 +20,8 @@ namespace porchlit {
 // for the same fonts and measures the same headings and words again and
 // again; shaping and font metrics are the dearest part of the layout, and
 // every one of Qt's font look-ups takes a lock that all threads share.
-// Plain numbers only, so the cache can outlive Qt's font caches at exit.
+// Plain numbers and text, nothing of Qt's, so the cache can outlive Qt's font
+// caches at exit.
 struct KnownFont {
     std::string Key; // the request, as every thread names it
     int PixelSize = 0;
