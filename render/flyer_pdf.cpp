@@ -19,6 +19,7 @@
 #include "render/pdf_pages.h"
 #include "render/qt_surface.h"
 #include "render/ttf_subset.h"
+#include "render/two_generations.h"
 
 namespace porchlit {
 namespace {
@@ -429,37 +430,32 @@ public:
 
     std::optional<ShapedRun> Find(const std::string& key) {
         std::lock_guard lock(Mutex);
-        for (const auto* runs : {&Runs, &Older})
-            if (auto found = runs->find(key); found != runs->end())
-                return found->second;
+        if (const ShapedRun* found = Runs.Find(key))
+            return *found;
         return std::nullopt;
     }
 
     void Keep(const std::string& key, const ShapedRun& shaped) {
         std::lock_guard lock(Mutex);
-        if (Runs.size() >= MaxShapedRuns) {
-            Older = std::move(Runs);
-            Runs.clear();
-        }
-        Runs.emplace(key, shaped);
+        Runs.Keep(key, shaped);
     }
 
 private:
     std::mutex Mutex;
-    std::unordered_map<std::string, ShapedRun> Runs, Older; // two generations, as each thread keeps
+    TwoGenerations<ShapedRun> Runs{MaxShapedRuns}; // as each thread keeps its own
 };
 
 const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, const QFont& font, std::uint8_t charSet,
                            bool decorated) {
-    thread_local std::unordered_map<std::string, ShapedRun> runs, older;
+    thread_local TwoGenerations<ShapedRun> runs(MaxShapedRuns);
     std::string key = fontKey;
     key += '\0';
     key += run;
-    if (auto known = runs.find(key); known != runs.end())
-        return known->second;
+    if (const ShapedRun* known = runs.FindNewer(key))
+        return *known;
     ShapedRun shaped;
-    if (auto old = older.find(key); old != older.end()) {
-        shaped = std::move(old->second);
+    if (ShapedRun* old = runs.FindOlder(key)) {
+        shaped = std::move(*old);
     } else if (std::optional<ShapedRun> earlier =
                    FirstPageTurn::Sharing() ? ShapedOnFirstPages::Shared().Find(key) : std::nullopt) {
         shaped = std::move(*earlier);
@@ -468,11 +464,7 @@ const ShapedRun& ShapedFor(const std::string& fontKey, std::string_view run, con
         if (FirstPageTurn::Sharing())
             ShapedOnFirstPages::Shared().Keep(key, shaped);
     }
-    if (runs.size() >= MaxShapedRuns) {
-        older = std::move(runs);
-        runs.clear();
-    }
-    return runs.emplace(std::move(key), std::move(shaped)).first->second;
+    return runs.Keep(std::move(key), std::move(shaped));
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <unordered_map>
 
 #include "render/ansi_text.h"
+#include "render/two_generations.h"
 
 namespace porchlit {
+
+constexpr std::size_t MaxRunsPerFont = 1024; // a generation
 
 // What a thread has learnt about a font request: its pixel size, its
 // metrics and the widths of the runs measured in it. A batch of flyers asks
@@ -26,11 +29,9 @@ struct KnownFont {
     std::string Key; // the request, as every thread names it
     int PixelSize = 0;
     FontMetrics Metrics;
-    // Widths of runs measured lately, in two generations: a run asked for
-    // again (a label on every flyer) moves on to the newer one, a run seen
-    // once (one listing's address) goes when its generation is dropped. A
-    // batch of any length so holds at most two generations a font.
-    std::unordered_map<std::string, int> Widths, OlderWidths;
+    // Widths of runs measured lately: a run asked for again moves on to
+    // the newer generation.
+    TwoGenerations<int> Widths{MaxRunsPerFont};
 };
 
 namespace {
@@ -54,7 +55,6 @@ QFont BaseFont(std::string_view face, int weight, bool italic, bool underline, b
 }
 
 constexpr std::size_t MaxKnownFonts = 256;
-constexpr std::size_t MaxRunsPerFont = 1024; // a generation
 
 std::shared_ptr<KnownFont> KnownFontFor(const FontRequest& request) {
     thread_local std::unordered_map<std::string, std::shared_ptr<KnownFont>> fonts;
@@ -112,20 +112,14 @@ struct LearntFonts {
         auto found = Fonts.find(font);
         if (found == Fonts.end())
             return std::nullopt;
-        for (const auto* widths : {&found->second.Widths, &found->second.OlderWidths})
-            if (auto width = widths->find(run); width != widths->end())
-                return width->second;
+        if (const int* width = found->second.Widths.Find(run))
+            return *width;
         return std::nullopt;
     }
 
     void TeachWidth(const std::string& font, const std::string& run, int width) {
         std::lock_guard lock(Mutex);
-        KnownFont& learnt = Entry(font);
-        if (learnt.Widths.size() >= MaxRunsPerFont) {
-            learnt.OlderWidths = std::move(learnt.Widths);
-            learnt.Widths.clear();
-        }
-        learnt.Widths.emplace(run, width);
+        Entry(font).Widths.Keep(run, width);
     }
 
 private:
@@ -285,13 +279,13 @@ FontMetrics QtSurface::Metrics() const {
 
 int QtSurface::MeasureText(std::string_view run) const {
     UseDefaultFont();
-    std::unordered_map<std::string, int>& widths = Known->Widths;
+    TwoGenerations<int>& widths = Known->Widths;
     std::string key(run);
-    if (auto known = widths.find(key); known != widths.end())
-        return known->second;
+    if (const int* known = widths.FindNewer(key))
+        return *known;
     int width;
-    if (auto older = Known->OlderWidths.find(key); older != Known->OlderWidths.end()) {
-        width = older->second;
+    if (const int* older = widths.FindOlder(key)) {
+        width = *older;
     } else if (std::optional<int> learnt =
                    FirstPageTurn::Sharing() ? LearntFonts::Shared().Width(Known->Key, key) : std::nullopt) {
         width = *learnt;
@@ -300,11 +294,7 @@ int QtSurface::MeasureText(std::string_view run) const {
         if (FirstPageTurn::Sharing())
             LearntFonts::Shared().TeachWidth(Known->Key, key, width);
     }
-    if (widths.size() >= MaxRunsPerFont) {
-        Known->OlderWidths = std::move(widths);
-        widths.clear();
-    }
-    widths.emplace(std::move(key), width);
+    widths.Keep(std::move(key), width);
     return width;
 }
 
@@ -312,9 +302,8 @@ TextExtent QtSurface::MeasureLine(const FontRequest& font, std::string_view line
     // A batch measures the same headings and figures again and again.
     const std::shared_ptr<KnownFont> known = KnownFontFor(font);
     if (known->Metrics.Height != 0) {
-        const auto width = known->Widths.find(std::string(line));
-        if (width != known->Widths.end())
-            return {width->second, known->Metrics.AvgCharWidth};
+        if (const int* width = known->Widths.FindNewer(std::string(line)))
+            return {*width, known->Metrics.AvgCharWidth};
     }
     // The same font and rounding as SelectFont and MeasureText give, so a
     // line measured ahead is as wide as it is drawn.
